@@ -156,6 +156,8 @@ void World::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   application_.Quit();
+  // Released newest first, so a service can rely on the ones it used when it was made.
+  while (!services_.empty()) services_.pop_back();
   auto roots = roots_;
   for (const auto& root : roots) DestroyNow(*root);
   PurgeDestroyed();

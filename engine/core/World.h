@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -70,6 +72,11 @@ class World {
   int AddBeforeRenderHook(Component* owner, std::function<void()> hook);
   void RemoveBeforeRenderHook(int id);
   void SetRenderer(std::function<void()> render) { renderer_ = std::move(render); }
+
+  /// A service of this world (for example the HTTP client), made on first use as T(World&) and
+  /// released at shutdown, before the objects are destroyed.
+  template <class T>
+  T& Service();
 
   /// Root objects of the scene, in creation order.
   const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
@@ -154,6 +161,17 @@ class World {
   int nextHookId_ = 1;
   std::function<void()> renderer_;
   bool shutDown_ = false;
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
 };
+
+template <class T>
+T& World::Service() {
+  for (auto& [type, service] : services_) {
+    if (type == std::type_index(typeid(T))) return *static_cast<T*>(service.get());
+  }
+  auto service = std::make_shared<T>(*this);
+  services_.emplace_back(std::type_index(typeid(T)), service);
+  return *service;
+}
 
 }  // namespace pel

@@ -1,0 +1,63 @@
+#pragma once
+// A JSON value tree with objects kept in key order. Parsing and writing live in the .cpp.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace pel {
+
+class JsonValue {
+ public:
+  enum class Kind { Null, Bool, Integer, Float, String, Array, Object };
+  using Array = std::vector<JsonValue>;
+  using Object = std::vector<std::pair<std::string, JsonValue>>;
+
+  JsonValue() = default;
+  JsonValue(bool b) : value_(b) {}
+  JsonValue(int v) : value_(static_cast<int64_t>(v)) {}
+  JsonValue(int64_t v) : value_(v) {}
+  /// Written with the fewest digits that read back as the same single-precision number.
+  JsonValue(float v);
+  JsonValue(double v) : value_(v) {}
+  JsonValue(std::string s) : value_(std::move(s)) {}
+  JsonValue(const char* s) : value_(std::string(s)) {}
+  static JsonValue MakeArray() { return JsonValue(Array{}); }
+  static JsonValue MakeObject() { return JsonValue(Object{}); }
+
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  bool isNull() const { return kind() == Kind::Null; }
+  bool isNumber() const { return kind() == Kind::Integer || kind() == Kind::Float; }
+
+  bool asBool() const { return kind() == Kind::Bool && std::get<bool>(value_); }
+  int64_t asInteger() const;
+  double asDouble() const;
+  /// The text of a string value; empty for other kinds.
+  const std::string& asString() const;
+  const Array& items() const;
+  const Object& members() const;
+
+  /// Member by key, or null when absent or not an object.
+  const JsonValue* Find(const std::string& key) const;
+  /// The value at a path of keys and indices ("resultData.sceneList.0.sceneInfo"); null if absent.
+  const JsonValue* At(const std::string& path) const;
+  /// Appends to an array (a null value becomes an empty array first).
+  void Push(JsonValue v);
+  /// Sets a member, replacing one with the same key (a null value becomes an object first).
+  void Set(const std::string& key, JsonValue v);
+
+  /// Compact JSON text, keys in insertion order, UTF-8 as is.
+  std::string Dump() const;
+  /// The value of a JSON text; nullopt (with `error` set) when it is not JSON.
+  static std::optional<JsonValue> Parse(const std::string& text, std::string* error = nullptr);
+
+ private:
+  explicit JsonValue(Array a) : value_(std::move(a)) {}
+  explicit JsonValue(Object o) : value_(std::move(o)) {}
+  std::variant<std::monostate, bool, int64_t, double, std::string, Array, Object> value_;
+};
+
+}  // namespace pel

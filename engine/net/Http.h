@@ -1,0 +1,81 @@
+#pragma once
+// HTTP transfers: asynchronous ones whose completions run on the main loop (the world's frame
+// services poll them), and one blocking form with a time-out.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pel {
+
+class World;
+
+using HttpFields = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  /// "GET" or "POST".
+  std::string method = "GET";
+  std::string url;
+  HttpFields headers;
+  /// Sent as is (raw bytes) with POST.
+  std::string body;
+  /// Whole-transfer limit in milliseconds; 0 means none.
+  long timeoutMs = 0;
+};
+
+struct HttpResponse {
+  /// True when no HTTP answer came (no connection, name lookup, time-out, aborted transfer).
+  bool networkError = false;
+  /// What went wrong at the network level; empty otherwise.
+  std::string error;
+  /// The HTTP status of the answer (0 with a network error).
+  long status = 0;
+  std::string body;
+  HttpFields headers;
+
+  const std::string& text() const { return body; }
+  /// The first header of that name (any case); empty when absent.
+  std::string Header(const std::string& name) const;
+};
+
+/// "a=1&b=x%20y": fields URL-encoded for a form body.
+std::string FormEncode(const HttpFields& fields);
+
+class HttpClient {
+ public:
+  using Completion = std::function<void(const HttpResponse&)>;
+
+  /// The client of `world` (made on first use, see World::Service).
+  static HttpClient& Of(World& world);
+  explicit HttpClient(World& world);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  /// Starts a transfer; `done` runs on the main loop when it ends, unless it was cancelled or
+  /// the world shut down first. Returns an id for Cancel.
+  int Send(HttpRequest request, Completion done);
+  int Get(const std::string& url, Completion done);
+  int PostText(const std::string& url, const std::string& body, const std::string& contentType, Completion done);
+  int PostForm(const std::string& url, const HttpFields& fields, Completion done);
+  /// Ends a transfer without calling its completion.
+  void Cancel(int id);
+  size_t inFlight() const;
+
+  /// Runs one transfer to its end on the calling thread, waiting at most `timeoutMs`.
+  static HttpResponse SendBlocking(HttpRequest request, long timeoutMs);
+
+ private:
+  struct Transfer;
+  void Poll();
+
+  World& world_;
+  int serviceId_ = 0;
+  void* multi_ = nullptr;
+  int nextId_ = 1;
+  std::map<int, std::unique_ptr<Transfer>> transfers_;
+};
+
+}  // namespace pel

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "engine/net/Http.h"
+#include "tests/support/TestWorld.h"
+
+namespace pel {
+namespace {
+
+/// A real HTTP server on a free loopback port, serving a few fixed routes.
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Seen-Type", req.get_header_value("Content-Type"));
+      res.set_content(req.body, "text/plain");
+    });
+    server_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content(R"({"resultCode":"500"})", "application/json");
+    });
+    server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      res.set_content("late", "text/plain");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~LoopbackServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+/// A loopback port with nothing listening.
+std::string RefusedUrl() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+}
+
+class HttpTest : public test::WorldTest {
+ protected:
+  /// Runs frames until `done` or about five seconds have passed.
+  void RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      world().Tick(0.01);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  LoopbackServer server_;
+};
+
+TEST_F(HttpTest, CompletionsRunOnTheFrameLoopWithStatusBodyAndHeaders) {
+  HttpClient& http = HttpClient::Of(world());
+  std::vector<HttpResponse> answers;
+  http.PostText(server_.Url("/echo"), "{\"a\":1}", "application/json", [&](const HttpResponse& r) { answers.push_back(r); });
+  http.PostForm(server_.Url("/echo"), {{"name", "a b&c"}, {"x", "机"}}, [&](const HttpResponse& r) { answers.push_back(r); });
+  http.Get(server_.Url("/fail"), [&](const HttpResponse& r) { answers.push_back(r); });
+  EXPECT_EQ(http.inFlight(), 3u);
+  EXPECT_TRUE(answers.empty()) << "nothing completes outside the frame loop";
+  RunUntil([&] { return answers.size() == 3; });
+  ASSERT_EQ(answers.size(), 3u);
+  std::sort(answers.begin(), answers.end(), [](auto& a, auto& b) { return a.body < b.body; });
+  EXPECT_EQ(answers[0].body, "name=a%20b%26c&x=%E6%9C%BA");
+  EXPECT_EQ(answers[0].Header("x-seen-type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(answers[1].body, "{\"a\":1}");
+  EXPECT_EQ(answers[1].status, 200);
+  EXPECT_EQ(answers[1].Header("X-Seen-Type"), "application/json");
+  EXPECT_EQ(answers[2].status, 500) << "an HTTP error is an answer, not a network failure";
+  EXPECT_FALSE(answers[2].networkError);
+  EXPECT_EQ(http.inFlight(), 0u);
+}
+
+TEST_F(HttpTest, NetworkFailuresAreReportedApartFromStatusesAndCancelledOnesStaySilent) {
+  HttpClient& http = HttpClient::Of(world());
+  std::optional<HttpResponse> refused;
+  std::optional<HttpResponse> timedOut;
+  bool cancelledRan = false;
+  http.Get(RefusedUrl(), [&](const HttpResponse& r) { refused = r; });
+  HttpRequest slow;
+  slow.url = server_.Url("/slow");
+  slow.timeoutMs = 100;
+  http.Send(slow, [&](const HttpResponse& r) { timedOut = r; });
+  int cancelled = http.Get(server_.Url("/slow"), [&](const HttpResponse&) { cancelledRan = true; });
+  http.Cancel(cancelled);
+  RunUntil([&] { return refused && timedOut; });
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(refused->networkError);
+  EXPECT_EQ(refused->status, 0);
+  EXPECT_FALSE(refused->error.empty());
+  ASSERT_TRUE(timedOut);
+  EXPECT_TRUE(timedOut->networkError);
+  for (int i = 0; i < 100; ++i) {
+    world().Tick(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(cancelledRan) << "the slow answer has come by now, but its transfer was cancelled";
+}
+
+TEST_F(HttpTest, BlockingRequestsHonourTheirTimeOut) {
+  HttpRequest echo;
+  echo.method = "POST";
+  echo.url = server_.Url("/echo");
+  echo.body = "ping";
+  HttpResponse ok = HttpClient::SendBlocking(echo, 2000);
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.body, "ping");
+  HttpRequest slow;
+  slow.url = server_.Url("/slow");
+  auto start = std::chrono::steady_clock::now();
+  HttpResponse late = HttpClient::SendBlocking(slow, 100);
+  EXPECT_TRUE(late.networkError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+}
+
+}  // namespace
+}  // namespace pel
