@@ -1,0 +1,159 @@
+// pelorin-host: the host side of the module's protocol over standard input and output, so a
+// host-app team can check their side against the module. Built only on the C interface.
+//
+// In:  {"receiver":"SendEnToUnity","payload":"<JSON text>"}   a host message
+//      {"wait":0.5}                                            real seconds before the next line
+// Out: {"kind":"unityCallEn","payload":""}  {"toast":"..."}  {"java":"<class>","method":"<name>","args":[...]}
+#include <pelorin/pelorin.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::mutex g_outputMutex;
+
+void WriteLine(const Json& line) {
+  std::lock_guard lock(g_outputMutex);
+  std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void OnNativeCall(void*, const char* kind, const char* payload) { WriteLine({{"kind", kind}, {"payload", payload}}); }
+void OnToast(void*, const char* message) { WriteLine({{"toast", message}}); }
+void OnJavaCall(void*, const char* className, const char* method, const char* argsJson) {
+  Json args = Json::parse(argsJson, nullptr, false);
+  WriteLine({{"java", className}, {"method", method}, {"args", args.is_discarded() ? Json::array() : args}});
+}
+
+struct Options {
+  std::string platform = "desktop";
+  bool desktopTestMode = false;
+  std::string settingsFile;
+  std::string logFile;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: pelorin-host [--platform android|iphone|desktop] [--desktop-test-mode]\n"
+               "                    [--settings FILE] [--log FILE]\n");
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    bool ok = true;
+    if (arg == "--platform") {
+      ok = value(options.platform) &&
+           (options.platform == "android" || options.platform == "iphone" || options.platform == "desktop");
+    } else if (arg == "--desktop-test-mode") {
+      options.desktopTestMode = true;
+    } else if (arg == "--settings") {
+      ok = value(options.settingsFile);
+    } else if (arg == "--log") {
+      ok = value(options.logFile);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "pelorin-host: bad option %s\n", arg.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Hands one input line to the module; returns the seconds to wait before the next one.
+double HandleLine(pelorin_module* module, const std::string& line) {
+  if (line.find_first_not_of(" \t\r") == std::string::npos) return 0;
+  Json input = Json::parse(line, nullptr, false);
+  if (input.is_discarded() || !input.is_object()) {
+    std::fprintf(stderr, "pelorin-host: not a JSON object, line skipped: %s\n", line.c_str());
+    return 0;
+  }
+  if (input.contains("wait")) {
+    if (input["wait"].is_number() && input["wait"].get<double>() >= 0) return input["wait"].get<double>();
+    std::fprintf(stderr, "pelorin-host: \"wait\" needs a number of seconds, line skipped: %s\n", line.c_str());
+    return 0;
+  }
+  if (!input.contains("receiver") || !input["receiver"].is_string() || !input.contains("payload") ||
+      !input["payload"].is_string()) {
+    std::fprintf(stderr, "pelorin-host: a message needs \"receiver\" and \"payload\" texts, line skipped: %s\n",
+                 line.c_str());
+    return 0;
+  }
+  std::string receiver = input["receiver"];
+  std::string payload = input["payload"];
+  if (pelorin_send_message(module, receiver.c_str(), payload.c_str()) != 0) {
+    std::fprintf(stderr, "pelorin-host: unknown receiver %s, line skipped\n", receiver.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    Usage();
+    return 2;
+  }
+  pelorin_settings settings{};
+  settings.platform = options.platform.c_str();
+  settings.desktop_test_mode = options.desktopTestMode ? 1 : 0;
+  settings.settings_file = options.settingsFile.empty() ? nullptr : options.settingsFile.c_str();
+  settings.log_file = options.logFile.empty() ? nullptr : options.logFile.c_str();
+  pelorin_module* module = pelorin_create(&settings);
+  if (!module) {
+    std::fprintf(stderr, "pelorin-host: the module could not be created\n");
+    return 1;
+  }
+  pelorin_host_callbacks callbacks{};
+  callbacks.native_call = OnNativeCall;
+  callbacks.toast = OnToast;
+  callbacks.java_call = OnJavaCall;
+  pelorin_set_host(module, &callbacks);
+
+  // The frame loop keeps running while input is read, as in a host app.
+  std::atomic<bool> inputEnded{false};
+  std::thread reader([&] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      double wait = HandleLine(module, line);
+      if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+    inputEnded = true;
+  });
+  int framesAfterInput = 0;
+  struct Loop {
+    std::atomic<bool>* ended;
+    int* after;
+  } loop{&inputEnded, &framesAfterInput};
+  // A few frames after the end of input let the last messages take effect.
+  pelorin_run(
+      module,
+      [](void* user) {
+        auto* l = static_cast<Loop*>(user);
+        if (!l->ended->load()) return 1;
+        return ++*l->after <= 6 ? 1 : 0;
+      },
+      &loop);
+  reader.join();
+  pelorin_destroy(module);
+  return 0;
+}

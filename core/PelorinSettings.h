@@ -1,0 +1,27 @@
+#pragma once
+// Settings of the module that are not fixed by the protocol: addresses that differ between
+// deployments. Read from a JSON file whose keys are the field names; absent keys keep defaults.
+#include <optional>
+#include <string>
+
+#include "engine/json/JsonRecord.h"
+
+namespace pel {
+
+struct PelorinSettings {
+  /// Host of the operator's test web pages.
+  std::string webTestHost = "ar-test.pelorin.example";
+  /// Host of the operator's production web pages.
+  std::string webProHost = "ar.pelorin.example";
+  /// The desktop debug server: the backend stand-in on port 17101.
+  std::string debugServerUrl = "http://127.0.0.1:17101";
+  PEL_RECORD(PelorinSettings, webTestHost, webProHost, debugServerUrl)
+
+  /// The settings in force (defaults until Set).
+  static const PelorinSettings& Current();
+  static void Set(PelorinSettings settings);
+  /// Reads a settings file; nullopt with one log line when it cannot be read or parsed.
+  static std::optional<PelorinSettings> Load(const std::string& path);
+};
+
+}  // namespace pel
