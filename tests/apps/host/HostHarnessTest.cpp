@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/ChildProcess.h"
+
+namespace pel {
+namespace {
+
+using Json = nlohmann::json;
+
+Json NextLine(test::ChildProcess& host) {
+  std::string line;
+  EXPECT_TRUE(host.ReadLine(line)) << "no output line in time";
+  Json j = Json::parse(line, nullptr, false);
+  EXPECT_FALSE(j.is_discarded()) << line;
+  return j;
+}
+
+std::string Message(const std::string& receiver, const std::string& payload) {
+  return Json{{"receiver", receiver}, {"payload", payload}}.dump();
+}
+
+TEST(HostHarnessTest, AndroidHandshakeWithAHostThatAnswers) {
+  test::ChildProcess host(PELORIN_HOST_BIN, {"--platform", "android"});
+  ASSERT_TRUE(host.running());
+  EXPECT_EQ(NextLine(host), (Json{{"kind", "unityCallEn"}, {"payload", ""}}));
+  EXPECT_EQ(NextLine(host), (Json{{"kind", "unityCallBarHeight"}, {"payload", ""}}));
+
+  host.WriteLine("this is not json");
+  host.WriteLine(Message("SendNothing", "{}"));
+  host.WriteLine(Message("SendEnToUnity", R"({"value":"pro","apiUrl":"http://127.0.0.1:9"})"));
+  Json header = NextLine(host);
+  ASSERT_EQ(header["kind"], "unityCallHeader");
+  std::string hash = Json::parse(header["payload"].get<std::string>())["hash"];
+  EXPECT_FALSE(hash.empty());
+
+  host.WriteLine(R"({"wait":0.2})");
+  host.WriteLine(Message("SendHeaderToUnity", Json{{"hash", hash}, {"value", {{"uid", "7"}}}}.dump()));
+  EXPECT_EQ(NextLine(host), (Json{{"kind", "unityArMapData"}, {"payload", ""}}));
+  host.CloseInput();
+  EXPECT_EQ(host.Wait(), 0);
+  std::string errors = host.Errors();
+  EXPECT_NE(errors.find("this is not json"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("unknown receiver SendNothing"), std::string::npos) << errors;
+}
+
+TEST(HostHarnessTest, DesktopSendsNothingAndBadOptionsAreRefused) {
+  test::ChildProcess desktop(PELORIN_HOST_BIN, {});
+  desktop.WriteLine(Message("SendEnToUnity", R"({"value":"pro","apiUrl":"http://127.0.0.1:9"})"));
+  desktop.CloseInput();
+  EXPECT_EQ(desktop.Wait(), 0);
+  std::string line;
+  EXPECT_FALSE(desktop.ReadLine(line, 100));
+
+  test::ChildProcess bad(PELORIN_HOST_BIN, {"--platform", "symbian"});
+  EXPECT_EQ(bad.Wait(), 2);
+  EXPECT_NE(bad.Errors().find("bad option --platform"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pel
