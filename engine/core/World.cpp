@@ -156,13 +156,13 @@ void World::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   application_.Quit();
-  // Released newest first, so a service can rely on the ones it used when it was made.
-  while (!services_.empty()) services_.pop_back();
   auto roots = roots_;
   for (const auto& root : roots) DestroyNow(*root);
   PurgeDestroyed();
   pendingDestroys_.clear();
   SweepRoutines();
+  // Newest first, so a service can rely on the ones it used when it was made.
+  while (!services_.empty()) services_.pop_back();
 }
 
 // ---- membership and lifecycle ----------------------------------------------------------

@@ -74,7 +74,7 @@ class World {
   void SetRenderer(std::function<void()> render) { renderer_ = std::move(render); }
 
   /// A service of this world (for example the HTTP client), made on first use as T(World&) and
-  /// released at shutdown, before the objects are destroyed.
+  /// released at shutdown, after the objects.
   template <class T>
   T& Service();
 
