@@ -47,7 +47,7 @@ class Component : public EngineObject {
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
   /// The pointer went down on a collider of this object (ray from the main camera).
-  virtual void OnPointerDown() {}
+  virtual void OnMouseDown() {}
 
   /// Starts `routine` at once; it runs to its first wait before this returns.
   RoutineHandle StartRoutine(Routine routine);

@@ -199,7 +199,7 @@ void Physics::DeliverPointerDown() {
   std::vector<Ref<Component>> targets;
   for (const auto& c : hit.gameObject->components()) targets.emplace_back(c.get());
   for (auto& target : targets) {
-    if (target && target->isActiveAndEnabled()) Guarded("OnPointerDown", [&] { target->OnPointerDown(); });
+    if (target && target->isActiveAndEnabled()) Guarded("OnMouseDown", [&] { target->OnMouseDown(); });
   }
 }
 

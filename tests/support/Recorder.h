@@ -23,7 +23,7 @@ class Recorder : public Behaviour<Recorder> {
   void OnDestroy() override { Note("OnDestroy"); }
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
-  void OnPointerDown() override { Note("OnPointerDown"); }
+  void OnMouseDown() override { Note("OnMouseDown"); }
 
   void Note(const std::string& what) { log_->push_back(label_ + "." + what); }
   std::shared_ptr<EventLog> log_;

@@ -115,7 +115,7 @@ TEST_F(PhysicsTest, PointerDownReachesTheObjectUnderTheMainCameraRay) {
   Run(1);
   input.TouchDown(0, {540, 1170});  // the centre of the 1080 x 2340 screen
   Run(1);
-  EXPECT_EQ(std::count(log_->begin(), log_->end(), "chest.OnPointerDown"), 1);
+  EXPECT_EQ(std::count(log_->begin(), log_->end(), "chest.OnMouseDown"), 1);
 }
 
 }  // namespace
