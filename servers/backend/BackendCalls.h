@@ -1,0 +1,36 @@
+#pragma once
+// The seven calls of the operator's backend: each reads its request envelope, answers from the
+// database in one transaction and writes a result envelope. A call that fails changes nothing.
+#include <string>
+#include <vector>
+
+#include "servers/backend/ContentUrls.h"
+#include "servers/backend/Database.h"
+
+namespace pel::backend_server {
+
+/// An HTTP status and the result envelope that goes with it.
+struct CallAnswer {
+  int status = 200;
+  std::string body;
+};
+
+class BackendCalls {
+ public:
+  BackendCalls(Database& database, ContentUrls urls) : database_(database), urls_(std::move(urls)) {}
+
+  /// The call paths, as they follow the "/wireless" prefix ("/ar/gainCoupon", ...).
+  static std::vector<std::string> Paths();
+  /// Answers `body` posted to `path` (one of Paths()): 200, or 400 for a body that is not the
+  /// call's request, 404 for an unknown id, 500 for a database fault.
+  CallAnswer Answer(const std::string& path, const std::string& body);
+
+  /// The answer to a request that reached no call (unknown path, oversized body, ...).
+  static CallAnswer Failure(int status, const std::string& errMsg);
+
+ private:
+  Database& database_;
+  ContentUrls urls_;
+};
+
+}  // namespace pel::backend_server
