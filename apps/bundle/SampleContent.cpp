@@ -1,0 +1,292 @@
+#include "apps/bundle/SampleContent.h"
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "apps/bundle/BundleFiles.h"
+#include "apps/bundle/GlbBuilder.h"
+#include "apps/bundle/SampleMedia.h"
+#include "engine/assets/ImageConversion.h"
+
+namespace pel::content {
+namespace {
+
+namespace fs = std::filesystem;
+
+JsonValue Obj(std::initializer_list<std::pair<const char*, JsonValue>> members) {
+  JsonValue v = JsonValue::MakeObject();
+  for (const auto& [key, value] : members) v.Set(key, value);
+  return v;
+}
+
+JsonValue List(std::initializer_list<JsonValue> items) {
+  JsonValue v = JsonValue::MakeArray();
+  for (const auto& item : items) v.Push(item);
+  return v;
+}
+
+JsonValue Triple(float x, float y, float z) { return List({JsonValue(x), JsonValue(y), JsonValue(z)}); }
+
+/// A trigger volume of that size around a prop's root, so the user's proxy wakes it.
+JsonValue Trigger(const char* tag, float size) {
+  return Obj({{"tag", tag}, {"collider", "box"}, {"isTrigger", true}, {"size", Triple(size, size, size)}});
+}
+
+/// A solid box fitted to the node's mesh, so a tap can hit it.
+JsonValue Tappable(bool active = true) { return Obj({{"collider", "mesh"}, {"active", active}}); }
+
+struct Writer {
+  fs::path folder;
+  JsonValue index = JsonValue::MakeArray();
+  std::string error;
+
+  bool File(const std::string& name, const std::string& kind, const std::string& bytes) {
+    fs::path path = folder / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return Fail("cannot write " + path.string());
+    Listed(name, kind, "");
+    return true;
+  }
+
+  void Listed(const std::string& name, const std::string& kind, const std::string& asset) {
+    index.Push(Obj({{"file", name}, {"kind", kind}, {"asset", asset}}));
+  }
+
+  bool Model(const std::string& file, const std::string& asset, const GlbBuilder& model) {
+    BundleManifest manifest{asset, {BundleAsset{asset, kAssetModel, asset + ".glb"}}};
+    fs::create_directories((folder / file).parent_path());
+    if (!PackBundle((folder / file).string(), manifest, {{asset + ".glb", model.Write()}}, &error)) return false;
+    Listed(file, "bundle", asset);
+    return true;
+  }
+
+  bool Fail(const std::string& why) {
+    error = why;
+    return false;
+  }
+};
+
+int Colour(GlbBuilder& b, const char* name, float r, float g, float bl) { return b.AddMaterial(name, {r, g, bl, 1}); }
+
+/// A screen: root with the trigger, its first child carrying the player, a frame and a surface.
+void AddScreen(GlbBuilder& b, int parent, const char* name, float x, float z, bool video, int material) {
+  int root = b.AddNode(name, parent);
+  b.SetTranslation(root, x, 2.5f, z);
+  int display = b.AddNode("Display", root);
+  int frame = b.AddNode("Frame", display);
+  int surface = b.AddNode("Surface", frame);
+  b.AddBox(surface, 3.2f, 1.8f, 0.05f, material);
+  if (video) {
+    b.SetExtras(surface, Obj({{"components", List({Obj({{"type", "VideoPlayer"}, {"isLooping", true}})})}}));
+    b.SetExtras(root, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(8, 5, 8)}}));
+  } else {
+    b.AddBox(display, 3.2f, 1.8f, 0.05f, material);
+    b.SetExtras(display, Obj({{"components", List({Obj({{"type", "GifPlayer"}}), Obj({{"type", "GifController"}})})}}));
+    b.SetExtras(root, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(8, 5, 8)}}));
+  }
+}
+
+GlbBuilder Floor() {
+  GlbBuilder b;
+  int ground = b.AddNode("Ground");
+  for (const char* name : {"TargetsRoot", "AdvertiseRoot", "PropsRoot"}) b.AddNode(name, ground);
+  int floorMat = Colour(b, "Floor", 0.8f, 0.8f, 0.75f);
+  int wallMat = Colour(b, "Shopfront", 0.3f, 0.4f, 0.6f);
+  int screenMat = Colour(b, "Screen", 0.1f, 0.1f, 0.1f);
+  int planes = b.AddNode("Planes", ground);
+  struct Plane {
+    const char* name;
+    float x, z, sizeX, sizeZ;
+  };
+  // A hall with a corridor running off each side: 40 m x 24 m, corridors 6 m wide.
+  for (const Plane& p : {Plane{"Hall", 0, 0, 40, 24}, Plane{"CorridorEast", 40, 0, 40, 6}, Plane{"CorridorWest", -40, 0, 40, 6},
+                         Plane{"CorridorNorth", 0, 27, 6, 30}}) {
+    int node = b.AddNode(p.name, planes);
+    b.SetTranslation(node, p.x, 0, p.z);
+    b.AddPlane(node, p.sizeX, p.sizeZ, floorMat);
+  }
+  int videos = b.AddNode("VideosRoot", ground);
+  AddScreen(b, videos, kSampleVideoScreen, -10, 11, true, screenMat);
+  int fx = b.AddNode("FxShaderRoot", ground);
+  int glow = b.AddNode("GateGlow", fx);
+  b.SetTranslation(glow, 0, 0.05f, 20);
+  b.AddPlane(glow, 4, 4, floorMat);
+  b.SetExtras(glow, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(10, 4, 10)},
+                         {"components", List({Obj({{"type", "FxShaderController"}, {"matIndex", 0}})})}}));
+  int titles = b.AddNode("StoreTitleRoot", ground);
+  int gifs = b.AddNode("GifRoot", ground);
+  AddScreen(b, gifs, kSampleGifScreen, 10, -11, false, screenMat);
+  int shops = b.AddNode("ShopsRoot", ground);
+  const char* shopNames[] = {"Shop_DutyFree", "Shop_Coffee", "Shop_Books"};
+  for (int i = 0; i < 3; ++i) {
+    float x = -12.0f + 12.0f * static_cast<float>(i);
+    int shop = b.AddNode(shopNames[i], shops);
+    b.SetTranslation(shop, x, 2, -12);
+    b.AddBox(shop, 8, 4, 0.5f, wallMat);
+    b.SetExtras(shop, Obj({{"tag", "Shop"}, {"collider", "mesh"}}));
+    int title = b.AddNode(std::string(shopNames[i] + 5) + "Title", titles);
+    b.SetTranslation(title, x, 4.5f, -11.5f);
+    b.AddBox(title, 4, 0.8f, 0.1f, wallMat);
+    b.SetExtras(title, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(10, 4, 10)},
+                            {"components", List({Obj({{"type", "StoreTitleController"}, {"matIndex", 1}, {"speed", 5}})})}}));
+  }
+  return b;
+}
+
+/// A prop model: a root with the tag and the trigger volume, its first child the visible prop.
+GlbBuilder Prop(const char* tag, const char* body, float r, float g, float bl, int& first) {
+  GlbBuilder b;
+  int root = b.AddNode(body);
+  b.SetExtras(root, Trigger(tag, 6));
+  first = b.AddNode(body, root);
+  b.SetTranslation(first, 0, 1.2f, 0);
+  b.AddBox(first, 0.8f, 0.8f, 0.8f, Colour(b, body, r, g, bl));
+  b.SetExtras(first, Tappable(false));
+  return b;
+}
+
+bool WriteProps(Writer& w) {
+  int first = 0;
+  GlbBuilder diamond = Prop("Diamand", "Diamond", 0.5f, 0.8f, 1, first);
+  int effect = diamond.AddNode("Effect", 0);
+  diamond.SetExtras(effect, Obj({{"active", false}}));
+  if (!w.Model("props/diamond.pelorin", "Diamond", diamond)) return false;
+
+  GlbBuilder chest = Prop("Treasure", "Chest", 0.7f, 0.5f, 0.2f, first);
+  chest.SetExtras(first, Obj({{"collider", "mesh"}, {"active", false},
+                              {"components", List({Obj({{"type", "Animator"}, {"defaultState", "Idle"},
+                                                        {"states", List({Obj({{"name", "Idle"}}), Obj({{"name", "Open"}, {"length", 1.0f}}) })}})})}}));
+  if (!w.Model("props/treasure.pelorin", "Chest", chest)) return false;
+
+  GlbBuilder stand = Prop("TicketCenter", "TicketStand", 0.9f, 0.2f, 0.2f, first);
+  int ring = stand.AddNode("Root", first);
+  int points = stand.AddNode("BornPoints", ring);
+  for (int i = 0; i < 3; ++i) {
+    int point = stand.AddNode("Point" + std::to_string(i), points);
+    stand.SetTranslation(point, 1.5f * static_cast<float>(i - 1), 1.5f, 1);
+  }
+  int ticket = stand.AddNode("TicketController", first);
+  stand.SetExtras(ticket, Obj({{"active", false}, {"collider", "box"}, {"size", Triple(1, 0.6f, 0.05f)}}));
+  int card = stand.AddNode("Card", ticket);
+  int bg = stand.AddNode("BG", card);
+  stand.AddBox(bg, 1, 0.6f, 0.02f, Colour(stand, "Ticket", 1, 0.95f, 0.8f));
+  stand.AddNode("NameText", bg);
+  int content = stand.AddNode("Content", bg);
+  for (const char* text : {"PriceText", "DescText", "UseTimeText"}) stand.AddNode(text, content);
+  stand.AddNode("BtnGet", bg);
+  if (!w.Model("props/ticket_center.pelorin", "TicketStand", stand)) return false;
+
+  struct Simple {
+    const char* file;
+    const char* tag;
+    const char* body;
+    float r, g, b;
+  };
+  for (const Simple& s : {Simple{"props/red_package.pelorin", "RedPackage", "RedPackage", 0.9f, 0.1f, 0.1f},
+                          Simple{"props/minigame.pelorin", "MiniGame", "GameBooth", 0.2f, 0.7f, 0.3f},
+                          Simple{"props/draw_line.pelorin", "DrawLine", "DrawZone", 0.6f, 0.3f, 0.8f}}) {
+    if (!w.Model(s.file, s.body, Prop(s.tag, s.body, s.r, s.g, s.b, first))) return false;
+  }
+  return true;
+}
+
+bool WriteAdverts(Writer& w) {
+  GlbBuilder board;
+  int root = board.AddNode("AdvertBoard");
+  board.SetExtras(root, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(8, 5, 8)}}));
+  int body = board.AddNode("Board", root);
+  board.SetExtras(body, Tappable(false));
+  board.AddBox(body, 2, 1.2f, 0.05f, Colour(board, "BoardFrame", 0.2f, 0.2f, 0.2f));
+  int panel = board.AddNode("Panel", body);
+  int surface = board.AddNode("Surface", panel);
+  board.AddBox(surface, 1.9f, 1.1f, 0.02f, Colour(board, "BoardPicture", 1, 1, 1));
+  if (!w.Model("adverts/board.pelorin", "AdvertBoard", board)) return false;
+
+  GlbBuilder guide;
+  root = guide.AddNode("GuideFigure");
+  guide.SetExtras(root, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(6, 4, 6)}}));
+  int figure = guide.AddNode("Figure", root);
+  guide.SetExtras(figure, Tappable(false));
+  guide.AddBox(figure, 0.6f, 1.8f, 0.4f, Colour(guide, "Guide", 0.9f, 0.8f, 0.6f));
+  int sign = guide.AddNode("Sign", figure);
+  guide.SetTranslation(sign, 0, 2.2f, 0);
+  guide.AddBox(sign, 1.2f, 0.8f, 0.02f, Colour(guide, "GuideSign", 1, 1, 1));
+  guide.AddNode("Halo", figure);
+  return w.Model("adverts/guide.pelorin", "GuideFigure", guide);
+}
+
+bool WritePictures(Writer& w) {
+  struct Picture {
+    const char* file;
+    int width, height;
+    uint32_t rgba;
+  };
+  for (const Picture& p : {Picture{"pictures/cover_landscape.jpg", 1000, 500, 0x3080e0ffu},
+                           Picture{"pictures/cover_portrait.jpg", 500, 1000, 0xe08030ffu},
+                           Picture{"pictures/target_gate.png", 256, 256, 0x20c060ffu},
+                           Picture{"pictures/coupon.png", 512, 256, 0xe02020ffu},
+                           Picture{"pictures/guide_large.png", 600, 900, 0xc0c020ffu},
+                           Picture{"pictures/store.png", 320, 200, 0x8040c0ffu}}) {
+    Texture t = MakePicture(p.width, p.height, p.rgba);
+    bool jpeg = std::string(p.file).ends_with(".jpg");
+    if (!w.File(p.file, "picture", jpeg ? EncodeToJPG(t, 85) : EncodeToPNG(t))) return false;
+  }
+  return true;
+}
+
+/// Every picture the seed files name under "/content/pictures/", so their URLs resolve.
+bool WriteSeedPictures(Writer& w, const std::string& seedFolder) {
+  std::error_code ec;
+  if (seedFolder.empty() || !fs::is_directory(seedFolder, ec)) return true;
+  static const std::regex named("/content/pictures/([A-Za-z0-9_.-]+\\.(png|jpg))");
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(seedFolder, ec)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it) names.insert((*it)[1]);
+  }
+  for (const std::string& name : names) {
+    std::string file = "pictures/" + name;
+    if (fs::exists(w.folder / file, ec)) continue;
+    uint32_t rgba = static_cast<uint32_t>(std::hash<std::string>{}(name)) | 0xffu;
+    Texture t = MakePicture(256, 256, rgba);
+    if (!w.File(file, "picture", name.ends_with(".jpg") ? EncodeToJPG(t, 85) : EncodeToPNG(t))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteSampleContent(const std::string& folder, const std::string& seedFolder, std::string* error) {
+  Writer w{folder};
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  auto done = [&](bool ok) {
+    if (!ok && error) *error = w.error;
+    return ok;
+  };
+  GlbBuilder floor = Floor();
+  if (!w.Model("maps/SHA_F2.pelorin", "Ground", floor)) return done(false);
+  // The packaged sample floor of the bundle tool, found as "ground" in the app's data folder.
+  if (!w.Model("AssetBundle/sha_10000053_39/armap.pelorin", "Ground", floor)) return done(false);
+  if (!WriteProps(w) || !WriteAdverts(w) || !WritePictures(w) || !WriteSeedPictures(w, seedFolder)) return done(false);
+  if (!w.File("media/banner.gif", "gif", MakeGif(160, 90, {10, 20, 30, 40}))) return done(false);
+  fs::create_directories(w.folder / "media");
+  if (!WriteVideo((w.folder / "media/promo.mp4").string(), 160, 96, 25, 50, &w.error)) return done(false);
+  w.Listed("media/promo.mp4", "video", "");
+  std::string index = w.index.Dump();
+  std::ofstream out(w.folder / "index.json", std::ios::binary);
+  out << index << "\n";
+  return done(static_cast<bool>(out) || w.Fail("cannot write index.json"));
+}
+
+}  // namespace pel::content

@@ -1,0 +1,120 @@
+#include "engine/assets/ZipArchive.h"
+
+#include <zip.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace pel {
+namespace {
+
+zip_t* Archive(void* handle) { return static_cast<zip_t*>(handle); }
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+std::string ErrorText(int code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, code);
+  std::string text = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<ZipReader> ZipReader::OpenFile(const std::string& path, std::string* error) {
+  int code = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!archive) {
+    Fail(error, path + ": " + ErrorText(code));
+    return nullptr;
+  }
+  std::unique_ptr<ZipReader> reader(new ZipReader());
+  reader->archive_ = archive;
+  return reader;
+}
+
+std::unique_ptr<ZipReader> ZipReader::OpenMemory(std::string bytes, std::string* error) {
+  std::unique_ptr<ZipReader> reader(new ZipReader());
+  reader->bytes_ = std::move(bytes);
+  zip_error_t e;
+  zip_error_init(&e);
+  zip_source_t* source = zip_source_buffer_create(reader->bytes_.data(), reader->bytes_.size(), 0, &e);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &e) : nullptr;
+  if (!archive) {
+    Fail(error, std::string("not a zip archive: ") + zip_error_strerror(&e));
+    if (source) zip_source_free(source);
+    zip_error_fini(&e);
+    return nullptr;
+  }
+  zip_error_fini(&e);
+  reader->archive_ = archive;
+  return reader;
+}
+
+ZipReader::~ZipReader() {
+  if (archive_) zip_discard(Archive(archive_));
+}
+
+std::vector<std::string> ZipReader::names() const {
+  std::vector<std::string> out;
+  zip_int64_t count = zip_get_num_entries(Archive(archive_), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    if (const char* name = zip_get_name(Archive(archive_), static_cast<zip_uint64_t>(i), 0)) out.emplace_back(name);
+  }
+  return out;
+}
+
+bool ZipReader::Has(const std::string& name) const {
+  return zip_name_locate(Archive(archive_), name.c_str(), 0) >= 0;
+}
+
+bool ZipReader::Read(const std::string& name, std::string& out, std::string* error) const {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat(Archive(archive_), name.c_str(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+    return Fail(error, "no member \"" + name + "\"");
+  }
+  if (stat.size > kMaxZipMemberBytes) return Fail(error, "member \"" + name + "\" is too large");
+  zip_file_t* file = zip_fopen(Archive(archive_), name.c_str(), 0);
+  if (!file) return Fail(error, "member \"" + name + "\" does not open");
+  std::string bytes(static_cast<size_t>(stat.size), '\0');
+  zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
+  zip_fclose(file);
+  if (got != static_cast<zip_int64_t>(bytes.size())) return Fail(error, "member \"" + name + "\" is damaged");
+  out = std::move(bytes);
+  return true;
+}
+
+bool WriteZipFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
+                  std::string* error) {
+  std::string partial = path + ".partial";
+  std::error_code ignored;
+  std::filesystem::remove(partial, ignored);
+  int code = 0;
+  zip_t* archive = zip_open(partial.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+  if (!archive) return Fail(error, partial + ": " + ErrorText(code));
+  for (const auto& [name, bytes] : members) {
+    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+      if (source) zip_source_free(source);
+      std::string why = zip_strerror(archive);
+      zip_discard(archive);
+      return Fail(error, "cannot add \"" + name + "\": " + why);
+    }
+  }
+  if (zip_close(archive) != 0) {
+    std::string why = zip_strerror(archive);
+    zip_discard(archive);
+    std::filesystem::remove(partial, ignored);
+    return Fail(error, path + ": " + why);
+  }
+  std::filesystem::rename(partial, path, ignored);
+  if (ignored) return Fail(error, path + ": " + ignored.message());
+  return true;
+}
+
+}  // namespace pel
