@@ -147,7 +147,8 @@ Routine NetWorkManager::PostUrl(std::string url, std::string postData, std::func
   auto answer = std::make_shared<std::optional<HttpResponse>>();
   HttpClient::Of(World::Get()).PostText(address, postData, "application/json",
                                         [answer](const HttpResponse& r) { *answer = r; });
-  co_await WaitUntil{[answer] { return answer->has_value(); }};
+  WaitUntil arrived{[answer] { return answer->has_value(); }};
+  co_await arrived;
   const HttpResponse& response = **answer;
   if (response.networkError) {
     Debug::LogError("后台接口访问出错" + address + "--" + response.error);

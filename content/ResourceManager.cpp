@@ -94,7 +94,8 @@ void ResourceManager::LoadLocalImage(const std::string& localImageUrl, PictureCa
 Routine ResourceManager::LoadRemoteImage(std::string serverPath, std::string localPath, PictureCallback SucceedCallBack) {
   auto answer = std::make_shared<std::optional<HttpResponse>>();
   HttpClient::Of(World::Get()).Get(serverPath, [answer](const HttpResponse& r) { *answer = r; });
-  co_await WaitUntil{[answer] { return answer->has_value(); }};
+  WaitUntil arrived{[answer] { return answer->has_value(); }};
+  co_await arrived;
   const HttpResponse& response = **answer;
   std::error_code ec;
   if (response.networkError) {

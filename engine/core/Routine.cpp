@@ -45,20 +45,23 @@ Routine::Awaiter Routine::promise_type::await_transform(WaitEndOfFrame) {
   return Suspend(state, RoutineState::Wait::EndOfFrame);
 }
 
-Routine::Awaiter Routine::promise_type::await_transform(WaitUntil wait) {
+Routine::Awaiter Routine::promise_type::await_transform(WaitUntil& wait) {
   if (!wait.condition || wait.condition()) return {state, true};
-  state->condition = std::move(wait.condition);
+  state->condition = wait.condition;
   return Suspend(state, RoutineState::Wait::Until);
 }
 
-Routine::Awaiter Routine::promise_type::await_transform(WaitRoutine wait) {
-  if (!wait.routine.IsRunning()) return {state, true};
-  state->other = wait.routine.state();
+Routine::Awaiter Routine::promise_type::await_transform(RoutineHandle& handle) {
+  if (!handle.IsRunning()) return {state, true};
+  state->other = handle.state();
   return Suspend(state, RoutineState::Wait::Routine);
 }
 
-Routine::Awaiter Routine::promise_type::await_transform(Routine&& nested) {
-  return await_transform(WaitRoutine{World::Get().StartRoutine(*state->owner, std::move(nested))});
+Routine::Awaiter Routine::promise_type::await_transform(WaitRoutine& wait) { return await_transform(wait.routine); }
+
+Routine::Awaiter Routine::promise_type::await_transform(Routine& nested) {
+  RoutineHandle started = World::Get().StartRoutine(*state->owner, std::move(nested));
+  return await_transform(started);
 }
 
 // ---- the scheduler ---------------------------------------------------------------------

@@ -7,9 +7,16 @@
 //   pel::Routine Blink() {
 //     co_await pel::WaitSeconds{0.5};   // first frame whose clock is >= now + 0.5 s
 //     co_await pel::WaitNextFrame{};
-//     co_await pel::WaitUntil{[&] { return ready; }};
-//     co_await OtherRoutine();          // runs it as a routine and waits for its end
+//     pel::WaitUntil ready{[this] { return loaded; }};
+//     co_await ready;
+//     pel::Routine other = OtherRoutine(url);
+//     co_await other;                   // runs it as a routine and waits for its end
 //   }
+//
+// GCC 12 destroys the temporaries of a co_await expression twice, so anything with a destructor
+// (a lambda with captures, a std::function, a routine and its arguments, a handle) must be a
+// named local before it is awaited. The awaitables that own such things can only be awaited as
+// named locals; the plain waits (seconds, next frame, end of frame) are safe as temporaries.
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -89,10 +96,15 @@ class Routine {
     Awaiter await_transform(WaitSeconds wait);
     Awaiter await_transform(WaitNextFrame wait);
     Awaiter await_transform(WaitEndOfFrame wait);
-    Awaiter await_transform(WaitUntil wait);
-    Awaiter await_transform(WaitRoutine wait);
-    Awaiter await_transform(RoutineHandle handle) { return await_transform(WaitRoutine{handle}); }
-    Awaiter await_transform(Routine&& nested);
+    Awaiter await_transform(WaitUntil& wait);
+    Awaiter await_transform(WaitRoutine& wait);
+    Awaiter await_transform(RoutineHandle& handle);
+    Awaiter await_transform(Routine& nested);
+    // Temporaries of these are destroyed twice by GCC 12: await a named local instead.
+    Awaiter await_transform(WaitUntil&& wait) = delete;
+    Awaiter await_transform(WaitRoutine&& wait) = delete;
+    Awaiter await_transform(RoutineHandle&& handle) = delete;
+    Awaiter await_transform(Routine&& nested) = delete;
   };
 
   Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = {}; }

@@ -65,10 +65,11 @@ TEST_F(RoutineTest, WaitUntilIsCheckedAtOnceThenOncePerFrame) {
   int checks = 0;
   bool open = false;
   auto body = [&]() -> Routine {
-    co_await WaitUntil{[&] {
+    WaitUntil opened{[&] {
       ++checks;
       return open;
     }};
+    co_await opened;
     log_.push_back("through");
   };
   host_->StartRoutine(body());
@@ -82,13 +83,29 @@ TEST_F(RoutineTest, WaitUntilIsCheckedAtOnceThenOncePerFrame) {
   EXPECT_EQ(checks, 5);
 }
 
+TEST_F(RoutineTest, AConditionThatOwnsStateReleasesItOnceItIsMet) {
+  auto flag = std::make_shared<bool>(false);
+  auto body = [&](std::shared_ptr<bool> owned) -> Routine {
+    WaitUntil set{[owned] { return *owned; }};
+    co_await set;
+    log_.push_back("set");
+  };
+  host_->StartRoutine(body(flag));
+  EXPECT_GT(flag.use_count(), 1);
+  *flag = true;
+  Run(1);
+  EXPECT_THAT(log_, ElementsAre("set"));
+  EXPECT_EQ(flag.use_count(), 1);
+}
+
 TEST_F(RoutineTest, WaitingForAnotherRoutineAndDelayedCalls) {
   auto inner = [&]() -> Routine {
     co_await WaitSeconds{0.1};
     log_.push_back("inner done");
   };
   auto outer = [&]() -> Routine {
-    co_await inner();
+    Routine first = inner();
+    co_await first;
     log_.push_back("outer resumed");
   };
   host_->StartRoutine(outer());
