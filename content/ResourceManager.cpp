@@ -6,6 +6,7 @@
 
 #include "content/CacheNames.h"
 #include "core/GlobalDataTools.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/assets/ImageConversion.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
@@ -29,6 +30,13 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+std::string Trim(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  auto first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
@@ -114,6 +122,120 @@ Routine ResourceManager::LoadRemoteImage(std::string serverPath, std::string loc
   if (!WriteFile(localPath, response.body)) Debug::LogError("________ 下载图片过程中有错误");
 }
 
+std::string ResourceManager::ModelCachePath(const std::string& url) const { return saveFilePath + ModelCacheName(url); }
+
+Routine ResourceManager::LoadPropModle(std::string url, SceneListItem item, PropCallback action) {
+  if (Trim(url).empty()) co_return;
+  std::error_code ec;
+  if (GlobalDataTools::Instance().modleDic.count(url) || fs::is_regular_file(ModelCachePath(url), ec)) {
+    LoadLocalProp(url, item, action);
+    co_return;
+  }
+  Routine download = LoadNetWorkProp(url, item, action);
+  co_await download;
+}
+
+void ResourceManager::LoadLocalProp(const std::string& url, const SceneListItem& item, const PropCallback& action) {
+  auto& dic = GlobalDataTools::Instance().modleDic;
+  if (auto it = dic.find(url); it != dic.end()) {
+    Debug::LogError("本地Dic缓存道具加载成功:" + it->second->name());
+    if (action) action(it->second, item);
+    return;
+  }
+  Debug::LogError(url);
+  auto bundle = AssetBundle::LoadFromFile(ModelCachePath(url));
+  std::vector<std::string> names = bundle ? bundle->GetAllAssetNames() : std::vector<std::string>{};
+  std::shared_ptr<GameObject> asset = names.empty() ? nullptr : bundle->LoadAsset(names.front());
+  if (!asset) {
+    Debug::LogError("本地缓存道具加载失败:" + url);
+    return;
+  }
+  Debug::LogError("本地缓存道具加载成功:" + asset->name());
+  dic.try_emplace(url, asset);
+  if (action) action(asset, item);
+}
+
+Routine ResourceManager::Download(std::string url, const char* failureLog, std::shared_ptr<HttpResponse> answer) {
+  double pause = 0.5;
+  for (;;) {
+    auto result = std::make_shared<std::optional<HttpResponse>>();
+    HttpClient::Of(World::Get()).Get(url, [result](const HttpResponse& r) { *result = r; });
+    WaitUntil arrived{[result] { return result->has_value(); }};
+    co_await arrived;
+    if (!(*result)->networkError) {
+      *answer = std::move(**result);
+      co_return;
+    }
+    Debug::LogError(std::string(failureLog) + (*result)->error);
+    co_await WaitSeconds{pause};
+    pause = std::min(pause * 2, 30.0);
+  }
+}
+
+namespace {
+
+/// An HTTP error page is not a bundle: it is neither cached nor opened.
+bool Refused(const HttpResponse& response, const char* failureLog, const std::string& url) {
+  if (response.status < 400) return false;
+  Debug::LogError(std::string(failureLog) + "HTTP " + std::to_string(response.status) + " " + url);
+  return true;
+}
+
+}  // namespace
+
+Routine ResourceManager::LoadNetWorkProp(std::string url, SceneListItem item, PropCallback action) {
+  if (url.empty()) co_return;
+  const std::string path = ModelCachePath(url);
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) fs::remove_all(path, ec);
+  const std::string name = Trim(item.sceneInfo.sceneDesc);
+  Debug::LogError(url + name);
+  auto answer = std::make_shared<HttpResponse>();
+  Routine download = Download(url, "网络加载道具模型失败！", answer);
+  co_await download;
+  if (Refused(*answer, "网络加载道具模型失败！", url)) co_return;
+  if (!WriteFile(path, answer->body)) Debug::LogError("网络加载道具模型失败！cannot write " + path);
+  auto bundle = AssetBundle::LoadFromFile(path);
+  std::vector<std::string> names = bundle ? bundle->GetAllAssetNames() : std::vector<std::string>{};
+  std::shared_ptr<GameObject> asset = names.empty() ? nullptr : bundle->LoadAsset(names.front());
+  if (!asset) {
+    Debug::LogError("网络加载道具模型失败！" + url);
+    fs::remove(path, ec);
+    co_return;
+  }
+  asset->SetName(name);
+  GlobalDataTools::Instance().modleDic.try_emplace(url, asset);
+  if (action) action(asset, item);
+  bundle->Unload(false);
+  Debug::LogError("网络道具加载成功:" + asset->name());
+}
+
+Routine ResourceManager::LoadNetWorkGround(std::string url, std::function<void()> action) {
+  if (Trim(url).empty()) co_return;
+  const std::string path = ModelCachePath(url);
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) fs::remove_all(path, ec);
+  auto answer = std::make_shared<HttpResponse>();
+  Routine download = Download(url, "网络加载地图模型失败！", answer);
+  co_await download;
+  if (Refused(*answer, "网络加载地图模型失败！", url)) co_return;
+  if (!WriteFile(path, answer->body)) Debug::LogError("网络加载地图模型失败！cannot write " + path);
+  auto bundle = AssetBundle::LoadFromFile(path);
+  std::shared_ptr<GameObject> ground = bundle ? bundle->LoadAsset("Ground") : nullptr;
+  if (!ground) {
+    Debug::LogError("网络加载地图模型失败！" + url);
+    fs::remove(path, ec);
+    co_return;
+  }
+  GameObject* root = GameObject::Instantiate(*ground, ground->transform().localPosition(), IdentityQuat());
+  GlobalDataTools& tools = GlobalDataTools::Instance();
+  tools.modleMapMgr = Ref<GameObject>(root);
+  bundle->Unload(false);
+  Debug::LogError("网络地图模型成功读取" + root->name());
+  tools.modleDic.try_emplace(url, ground);
+  if (action) action();
+}
+
 void ResourceManager::DeleteAllFile(const std::string& fullPath) {
   std::error_code ec;
   if (!fs::is_directory(fullPath, ec)) return;
@@ -133,6 +255,7 @@ void ResourceManager::DeleteAllFile(const std::string& fullPath) {
 
 void ResourceManager::OnQuit() {
   DeleteAllFile(saveFilePath);
+  AssetBundle::UnloadAllAssetBundles(true);
   Debug::LogError("Unity---------Quit");
 }
 

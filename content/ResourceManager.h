@@ -5,14 +5,19 @@
 #include <memory>
 #include <string>
 
+#include "backend/BackendRecords.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
 
 namespace pel {
 
+struct HttpResponse;
+
 class ResourceManager : public Behaviour<ResourceManager> {
  public:
   using PictureCallback = std::function<void(std::shared_ptr<Texture>)>;
+  /// Gets a model template (never an instance) and the content item it was asked for.
+  using PropCallback = std::function<void(std::shared_ptr<GameObject>, const SceneListItem&)>;
 
   /// The one manager: an existing one in the scene, or a new persistent "ResourceManager".
   static ResourceManager* Instance();
@@ -32,11 +37,27 @@ class ResourceManager : public Behaviour<ResourceManager> {
   /// Downloads a picture, hands it over, then stores the downloaded bytes at `localPath`.
   Routine LoadRemoteImage(std::string serverPath, std::string localPath, PictureCallback SucceedCallBack);
 
+  /// A prop's model template from memory, the cache or the network; nothing for a blank URL.
+  Routine LoadPropModle(std::string url, SceneListItem item, PropCallback action);
+  /// The cached bundle's first asset (or the template already in memory).
+  void LoadLocalProp(const std::string& url, const SceneListItem& item, const PropCallback& action);
+  /// Downloads the bundle, caches it and hands over its first asset named after the item.
+  /// A network failure is retried without limit, waiting 0.5 s, then twice as long each time
+  /// up to 30 s.
+  Routine LoadNetWorkProp(std::string url, SceneListItem item, PropCallback action);
+  /// Downloads the floor model (always), instantiates its "Ground" as the map content root.
+  Routine LoadNetWorkGround(std::string url, std::function<void()> action);
+
+  /// The cache file of a model bundle URL.
+  std::string ModelCachePath(const std::string& url) const;
+
   /// Deletes the files lying directly in the folder, except names ending in ".meta".
   void DeleteAllFile(const std::string& fullPath);
 
  private:
   void OnQuit();
+  /// Downloads `url` until an answer comes, with the growing pause between failures.
+  Routine Download(std::string url, const char* failureLog, std::shared_ptr<HttpResponse> answer);
 };
 
 }  // namespace pel

@@ -20,6 +20,8 @@ class GlobalDataTools {
   /// persistent-data folder + "/" on phones, empty elsewhere. Computed once.
   const std::string& SaveFilePath();
 
+  /// The map content root: the instance of the loaded floor model, or none.
+  Ref<GameObject> modleMapMgr;
   /// Download URL to the loaded model template (never an instance); entries are never removed.
   std::map<std::string, std::shared_ptr<GameObject>> modleDic;
 

@@ -1,59 +1,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <thread>
 
 #include "backend/NetWorkManager.h"
 #include "core/GameMgr.h"
 #include "core/PelorinSettings.h"
 #include "engine/core/Debug.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/BackendProcess.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
 namespace {
 
-/// The real backend stand-in on a free port over a fresh database seeded with the sample airport.
-class Backend {
- public:
-  explicit Backend(const std::filesystem::path& dir)
-      : process_(PELORIN_BACKEND_BIN, {"--port", "0", "--db", (dir / "backend.sqlite").string(), "--seed",
-                                       PELORIN_SAMPLE_SEED, "--content", (dir / "content").string()}) {
-    std::string line;
-    const std::string prefix = "pelorin-backend listening on ";
-    if (process_.ReadLine(line, 10000) && line.rfind(prefix, 0) == 0) base_ = line.substr(prefix.size());
-  }
-  const std::string& base() const { return base_; }
-
- private:
-  test::ChildProcess process_;
-  std::string base_;
-};
-
-/// A loopback address where nothing listens.
-std::string RefusedBase() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
-
 class NetWorkManagerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     suiteDir_ = test::MakeTempDir("pelorin-backend-peer");
-    backend_ = new Backend(suiteDir_);
+    backend_ = new test::BackendProcess(suiteDir_, (suiteDir_ / "content").string());
   }
   static void TearDownTestSuite() {
     delete backend_;
@@ -96,7 +61,7 @@ class NetWorkManagerTest : public ::testing::Test {
   }
 
   static inline std::filesystem::path suiteDir_;
-  static inline Backend* backend_ = nullptr;
+  static inline test::BackendProcess* backend_ = nullptr;
   std::filesystem::path dir_;
   std::unique_ptr<World> world_;
   std::shared_ptr<test::RecordingHost> host_;
@@ -189,7 +154,7 @@ TEST_F(NetWorkManagerTest, ARefusedConnectionNeverCallsBackAndToastsOnAndroidOnl
     SCOPED_TRACE(PlatformName(platform));
     if (world_) TearDown();
     Start(platform);
-    game_->apiUrl = RefusedBase();
+    game_->apiUrl = test::RefusedBase();
     bool called = false;
     net_->QueryCouponInfo(1001, [&](const std::optional<Coupon>&) { called = true; });
     RunUntil([&] { return !Logged("后台接口访问出错").empty(); });

@@ -1,0 +1,20 @@
+#include "content/LoadAssetData.h"
+
+#include <memory>
+#include <optional>
+
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
+#include "engine/net/Http.h"
+
+namespace pel {
+
+Routine LoadAssetData::LoadMapdata(std::string path) {
+  auto answer = std::make_shared<std::optional<HttpResponse>>();
+  HttpClient::Of(World::Get()).Get(path, [answer](const HttpResponse& r) { *answer = r; });
+  WaitUntil arrived{[answer] { return answer->has_value(); }};
+  co_await arrived;
+  if ((*answer)->networkError) Debug::LogError("Download Failed" + (*answer)->error);
+}
+
+}  // namespace pel

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "content/LoadAssetBundleTool.h"
+#include "tests/support/TestWorld.h"
+
+namespace pel {
+namespace {
+
+class LoadAssetBundleToolTest : public test::WorldTest {};
+
+TEST_F(LoadAssetBundleToolTest, PackagedBundlesAreFoundWherePlatformsKeepThem) {
+  auto* tool = GameObject::Create("Tool")->AddComponent<LoadAssetBundleTool>();
+  const std::string data = world().application().dataPath();
+  struct Case {
+    RuntimePlatform platform;
+    std::string folder;
+  };
+  for (const Case& c : {Case{RuntimePlatform::Android, "jar:file://" + data + "!/assets/AssetBundle/"},
+                        Case{RuntimePlatform::WindowsEditor, data + "/AssetBundle/"},
+                        Case{RuntimePlatform::LinuxPlayer, data + "/AssetBundle/"},
+                        Case{RuntimePlatform::IPhonePlayer, ""}}) {
+    world().application().SetPlatform(c.platform);
+    EXPECT_EQ(tool->PackagedBundleFolder(), c.folder) << PlatformName(c.platform);
+  }
+}
+
+TEST_F(LoadAssetBundleToolTest, CheckingAnAirportMakesItsFolderAndRefusesPathTricks) {
+  world().application().SetPlatform(RuntimePlatform::Android);
+  auto* tool = GameObject::Create("Tool")->AddComponent<LoadAssetBundleTool>();
+  tool->SetPath();
+  const std::string folder = world().application().persistentDataPath() + "/AssetBundle/";
+  EXPECT_EQ(tool->_localPath, "file://" + folder);
+  EXPECT_FALSE(tool->GetMapDataModleByAirPortCode("SHA"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "SHA"));
+  std::ofstream(folder + "SHA/armap.pelorin") << "x";
+  EXPECT_TRUE(tool->CheckExistsFile("SHA", "armap.pelorin"));
+  for (const char* bad : {"..", "../SHA", "a/b", ""}) EXPECT_FALSE(tool->CheckExistsFile(bad, "x")) << bad;
+  EXPECT_FALSE(std::filesystem::exists(folder + "a"));
+}
+
+TEST_F(LoadAssetBundleToolTest, MissingBundlesGiveNothing) {
+  auto* tool = GameObject::Create("Tool")->AddComponent<LoadAssetBundleTool>();
+  EXPECT_EQ(tool->LoadGround(), nullptr);
+  EXPECT_EQ(tool->LoadUISprite("icon"), nullptr);
+  EXPECT_EQ(tool->LoadUIPrefab("card"), nullptr);
+  EXPECT_EQ(tool->LoadMaterial("glow"), nullptr);
+}
+
+}  // namespace
+}  // namespace pel

@@ -1,0 +1,201 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "content/CacheNames.h"
+#include "content/ResourceManager.h"
+#include "core/GlobalDataTools.h"
+#include "engine/core/Debug.h"
+#include "tests/support/BackendProcess.h"
+#include "tests/support/TestWorld.h"
+
+namespace pel {
+namespace {
+
+class ResourceManagerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    suiteDir_ = test::MakeTempDir("pelorin-content-peer");
+    backend_ = new test::BackendProcess(suiteDir_, PELORIN_CONTENT_DIR);
+  }
+  static void TearDownTestSuite() {
+    delete backend_;
+    std::filesystem::remove_all(suiteDir_);
+  }
+  void SetUp() override {
+    ASSERT_FALSE(backend_->base().empty()) << "the backend did not start";
+    dir_ = test::MakeTempDir("pelorin-cache");
+    StartWorld();
+  }
+  void StartWorld() {
+    world_ = std::make_unique<World>(test::TempSettings(dir_, RuntimePlatform::LinuxPlayer));
+    listener_ = Debug::AddListener([this](const std::string& m, const std::string&, LogType) { log_.push_back(m); });
+    manager_ = ResourceManager::Instance();
+  }
+  void StopWorld() {
+    world_.reset();
+    Debug::RemoveListener(listener_);
+  }
+  void TearDown() override {
+    StopWorld();
+    std::filesystem::remove_all(dir_);
+  }
+  void RunUntil(const std::function<bool()>& done, int maxFrames = 500) {
+    for (int i = 0; i < maxFrames && !done(); ++i) {
+      world_->Tick(0.01);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  int Count(const std::string& prefix) const {
+    return static_cast<int>(std::count_if(log_.begin(), log_.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+  }
+  std::string Url(const std::string& path) const { return backend_->base() + "/content/" + path; }
+  static SceneListItem Item(const std::string& sceneDesc) {
+    SceneListItem item;
+    item.sceneInfo.sceneDesc = sceneDesc;
+    return item;
+  }
+
+  static inline std::filesystem::path suiteDir_;
+  static inline test::BackendProcess* backend_ = nullptr;
+  std::filesystem::path dir_;
+  std::unique_ptr<World> world_;
+  ResourceManager* manager_ = nullptr;
+  std::vector<std::string> log_;
+  int listener_ = 0;
+};
+
+TEST(CacheNamesTest, PictureNamesNeverLeaveTheCacheFolder) {
+  struct Case {
+    const char* url;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"http://h/p/cover.jpg", "cover.jpg"},
+      {"http://h/p/cover.jpg?v=2#top", "cover.jpg"},
+      {"http://h/img?path=a/b.png", "img"},
+      {"http://h/p/", std::nullopt},
+      {"http://h/p/..", std::nullopt},
+      {"http://h/p/.", std::nullopt},
+      {"http://h/p/a\\..\\b.png", std::nullopt},
+      {"http://h/p/a\nb.png", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PictureCacheName(c.url), c.name) << c.url;
+  EXPECT_EQ(ModelCacheName("http://h/a.pelorin"), ModelCacheName("http://h/a.pelorin"));
+  EXPECT_NE(ModelCacheName("http://h/a.pelorin"), ModelCacheName("http://h/b.pelorin"));
+  EXPECT_EQ(ModelCacheName(""), "-2128831035") << "FNV-1a's offset basis, read as signed";
+}
+
+TEST_F(ResourceManagerTest, PicturesAreDownloadedOnceThenReadFromTheCache) {
+  EXPECT_EQ(manager_->saveFilePath, (dir_ / "data").string() + "/Cache/");
+  std::shared_ptr<Texture> first;
+  bool called = false;
+  manager_->LoadImage(Url("pictures/cover_landscape.jpg"), [&](std::shared_ptr<Texture> t) {
+    called = true;
+    first = t;
+  });
+  RunUntil([&] { return called; });
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width, 1000);
+  EXPECT_EQ(first->height, 500);
+  EXPECT_TRUE(std::filesystem::is_regular_file(manager_->saveFilePath + "cover_landscape.jpg"));
+
+  // A run that ended without quitting leaves its pictures behind.
+  std::filesystem::copy_file(dir_ / "data" / "Cache" / "cover_landscape.jpg", dir_ / "kept.jpg");
+  StopWorld();
+  std::filesystem::rename(dir_ / "kept.jpg", dir_ / "data" / "Cache" / "kept.jpg");
+  StartWorld();
+  std::shared_ptr<Texture> again;
+  manager_->LoadImage("http://127.0.0.1:1/nowhere/kept.jpg", [&](std::shared_ptr<Texture> t) { again = t; });
+  ASSERT_TRUE(again) << "a cached picture is used without a download";
+  EXPECT_EQ(again->width, 1000);
+  EXPECT_EQ(Count("________ 本地加载成功 url : "), 1);
+}
+
+TEST_F(ResourceManagerTest, PicturesThatCannotBeHadCallBackWithNothingOrNotAtAll) {
+  int nothing = 0;
+  auto none = [&](std::shared_ptr<Texture> t) { nothing += t ? 0 : 1; };
+  manager_->LoadImage("", none);
+  manager_->LoadImage(Url("pictures/"), none);
+  manager_->LoadImage(Url("pictures/.."), none);
+  EXPECT_EQ(nothing, 3) << "blank and directory-like URLs answer at once";
+  manager_->LoadImage(Url("maps/SHA_F2.pelorin"), none);
+  RunUntil([&] { return nothing == 4; });
+  EXPECT_EQ(nothing, 4) << "bytes that are no picture give nothing";
+  bool called = false;
+  manager_->LoadImage(test::RefusedBase() + "/gone.png", [&](std::shared_ptr<Texture>) { called = true; });
+  for (int i = 0; i < 30; ++i) world_->Tick(0.02);
+  EXPECT_FALSE(called) << "a network failure does not call back";
+  EXPECT_FALSE(std::filesystem::exists(manager_->saveFilePath + "gone.png"));
+}
+
+TEST_F(ResourceManagerTest, APropModelIsLoadedOnceAndSharedFromMemory) {
+  std::vector<std::shared_ptr<GameObject>> templates;
+  auto keep = [&](std::shared_ptr<GameObject> t, const SceneListItem&) { templates.push_back(t); };
+  const std::string url = Url("props/diamond.pelorin");
+  manager_->StartRoutine(manager_->LoadPropModle(url, Item("  钻石 "), keep));
+  RunUntil([&] { return !templates.empty(); });
+  ASSERT_EQ(templates.size(), 1u);
+  EXPECT_EQ(templates[0]->name(), "钻石") << "the asset takes the item's name";
+  EXPECT_FALSE(templates[0]->inScene()) << "a template, not an instance";
+  EXPECT_TRUE(std::filesystem::is_regular_file(manager_->ModelCachePath(url)));
+
+  std::filesystem::remove(manager_->ModelCachePath(url));
+  manager_->StartRoutine(manager_->LoadPropModle(url, Item("钻石"), keep));
+  ASSERT_EQ(templates.size(), 2u) << "answered from memory at once, without the cache file";
+  EXPECT_EQ(templates[1], templates[0]);
+  EXPECT_EQ(Count("本地Dic缓存道具加载成功:"), 1);
+
+  manager_->StartRoutine(manager_->LoadPropModle("   ", Item("x"), keep));
+  RunUntil([] { return false; }, 20);
+  EXPECT_EQ(templates.size(), 2u);
+}
+
+TEST_F(ResourceManagerTest, TheFloorModelBecomesTheMapContentRoot) {
+  int done = 0;
+  manager_->StartRoutine(manager_->LoadNetWorkGround(" ", [&] { ++done; }));
+  manager_->StartRoutine(manager_->LoadNetWorkGround(Url("maps/SHA_F2.pelorin"), [&] { ++done; }));
+  RunUntil([&] { return done > 0; });
+  EXPECT_EQ(done, 1) << "a blank floor URL starts nothing";
+  GameObject* root = GlobalDataTools::Instance().modleMapMgr.Get();
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->inScene());
+  EXPECT_NE(root->transform().Find("Planes"), nullptr);
+  EXPECT_EQ(GlobalDataTools::Instance().modleDic.count(Url("maps/SHA_F2.pelorin")), 1u);
+}
+
+TEST_F(ResourceManagerTest, ADeadServerIsRetriedWithGrowingPausesUntilItComesBack) {
+  const std::string base = test::RefusedBase();
+  const std::string url = base + "/content/props/treasure.pelorin";
+  std::shared_ptr<GameObject> chest;
+  manager_->StartRoutine(manager_->LoadPropModle(url, Item("宝箱"), [&](std::shared_ptr<GameObject> t, const SceneListItem&) {
+    chest = t;
+  }));
+  // Frames of 10 ms for 1.2 s: attempts at 0, 0.5 s and 1.5 s would make two failures by now.
+  for (int i = 0; i < 120; ++i) {
+    world_->Tick(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Count("网络加载道具模型失败！"), 2) << "one line per attempt, with pauses between them";
+  std::filesystem::create_directories(dir_ / "late");
+  auto late = std::make_unique<test::BackendProcess>(dir_ / "late", PELORIN_CONTENT_DIR, test::PortOf(base));
+  ASSERT_FALSE(late->base().empty());
+  RunUntil([&] { return chest != nullptr; });
+  ASSERT_NE(chest, nullptr);
+  EXPECT_EQ(chest->name(), "宝箱");
+}
+
+TEST_F(ResourceManagerTest, QuittingEmptiesTheCacheButKeepsMetaFiles) {
+  for (const char* name : {"a.png", "b.meta", "123456"}) std::ofstream(manager_->saveFilePath + name) << "x";
+  std::string folder = manager_->saveFilePath;
+  StopWorld();
+  EXPECT_FALSE(std::filesystem::exists(folder + "a.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "123456"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "b.meta"));
+  StartWorld();
+}
+
+}  // namespace
+}  // namespace pel

@@ -1,0 +1,28 @@
+#pragma once
+// The backend stand-in run as its own program on a loopback port, over a fresh database seeded
+// with the sample airport and serving a content folder.
+#include <filesystem>
+#include <string>
+
+#include "tests/support/ChildProcess.h"
+
+namespace pel::test {
+
+class BackendProcess {
+ public:
+  /// Starts the server (port 0: any free one); base() is empty when it did not come up.
+  BackendProcess(const std::filesystem::path& dir, const std::string& contentDir, int port = 0);
+  /// "http://127.0.0.1:PORT".
+  const std::string& base() const { return base_; }
+
+ private:
+  ChildProcess process_;
+  std::string base_;
+};
+
+/// A loopback address where nothing listens (a port that was free a moment ago).
+std::string RefusedBase();
+/// The port of an address made by RefusedBase or base().
+int PortOf(const std::string& base);
+
+}  // namespace pel::test
