@@ -5,6 +5,9 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
+#include "engine/ui/UILayoutAssets.h"
+// The packaged UI bundle holds the UI root, which this tool initialises.
+#include "ui/UIMgr.h"
 
 namespace pel {
 namespace {
@@ -66,6 +69,7 @@ std::string LoadAssetBundleTool::LocalFolder() const {
 }
 
 GameObject* LoadAssetBundleTool::LoadUI() {
+  RegisterUILayoutAssets();
   auto bundle = AssetBundle::LoadFromPackagedPath(PackagedBundleFolder() + "ui.pelorin");
   std::shared_ptr<GameObject> prefab = bundle ? bundle->LoadAsset("uimgr") : nullptr;
   if (!prefab) {
@@ -74,6 +78,8 @@ GameObject* LoadAssetBundleTool::LoadUI() {
   }
   GameObject* root = GameObject::Instantiate(*prefab);
   bundle->Unload(false);
+  UIMgr* ui = root->GetComponent<UIMgr>();
+  (ui ? ui : root->AddComponent<UIMgr>())->Init();
   Debug::LogError("UI成功读取");
   return root;
 }

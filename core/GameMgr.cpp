@@ -4,6 +4,8 @@
 #include "backend/PelorinConfig.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
+#include "ui/UIMainPanel.h"
+#include "ui/UIPanelMgr.h"
 
 namespace pel {
 namespace {
@@ -111,6 +113,10 @@ void GameMgr::SendARDataToUnity(const std::string& jsondata) {
 
 void GameMgr::SendBarHeightToUnity(const std::string& jsondata) {
   Debug::LogError("接收到原生发送的BarHeight" + jsondata);
+  auto barHeight = FromJson<BarHeight>(jsondata);
+  UIPanelMgr* panels = UIPanelMgr::Instance();
+  UIMainPanel* main = panels ? panels->m_MainPanel.Get() : nullptr;
+  if (barHeight && main) main->SetBarHeight(static_cast<float>(barHeight->height));
 }
 
 void GameMgr::SendDataToWeb(const std::string& jsondata) { Debug::LogError("接收到安卓发送给H5的数据:" + jsondata); }

@@ -3,6 +3,9 @@
 #include <fstream>
 
 #include "content/LoadAssetBundleTool.h"
+#include "ui/UIMgr.h"
+#include "ui/UIPanelMgr.h"
+#include "ui/UITipsMgr.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -40,8 +43,20 @@ TEST_F(LoadAssetBundleToolTest, CheckingAnAirportMakesItsFolderAndRefusesPathTri
   EXPECT_FALSE(std::filesystem::exists(folder + "a"));
 }
 
+TEST_F(LoadAssetBundleToolTest, TheUIRootComesFromThePackagedBundleOnItsFirstRun) {
+  std::filesystem::create_directories(world().application().dataPath() + "/AssetBundle");
+  std::filesystem::copy_file(PELORIN_UI_BUNDLE, world().application().dataPath() + "/AssetBundle/ui.pelorin");
+  GameObject::Create("Tool")->AddComponent<LoadAssetBundleTool>();
+  Run(1);
+  UIMgr* ui = UIMgr::Instance();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_TRUE(ui->m_UIPanelMgr && ui->m_UITipsMgr);
+  EXPECT_NE(GameObject::Find("Canvas/UI/UIPanelMgr/LoadSliderPanel"), nullptr) << "the loading panel is shown";
+}
+
 TEST_F(LoadAssetBundleToolTest, MissingBundlesGiveNothing) {
   auto* tool = GameObject::Create("Tool")->AddComponent<LoadAssetBundleTool>();
+  EXPECT_EQ(tool->LoadUI(), nullptr);
   EXPECT_EQ(tool->LoadGround(), nullptr);
   EXPECT_EQ(tool->LoadUISprite("icon"), nullptr);
   EXPECT_EQ(tool->LoadUIPrefab("card"), nullptr);

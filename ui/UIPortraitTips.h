@@ -1,0 +1,18 @@
+#pragma once
+// The prompt to hold the phone upright; hides itself 5 s after showing.
+#include "ui/UITipsBase.h"
+
+namespace pel {
+
+class UIPortraitTips : public UITipsBase {
+ public:
+  static constexpr double kShownSeconds = 5;
+
+  /// Activates the tips; the automatic hide follows 5 s later.
+  void Show(const TipsContent& content, std::function<void()> action) override;
+  /// Deactivates the tips at once.
+  void Hide(std::function<void()> action) override;
+  std::shared_ptr<Component> Clone() const override { return std::make_shared<UIPortraitTips>(*this); }
+};
+
+}  // namespace pel
