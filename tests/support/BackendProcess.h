@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Loopback.h"
 
 namespace pel::test {
 
@@ -19,10 +20,5 @@ class BackendProcess {
   ChildProcess process_;
   std::string base_;
 };
-
-/// A loopback address where nothing listens (a port that was free a moment ago).
-std::string RefusedBase();
-/// The port of an address made by RefusedBase or base().
-int PortOf(const std::string& base);
 
 }  // namespace pel::test

@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <thread>
 
 #include "engine/net/Http.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -45,19 +41,6 @@ class LoopbackServer {
   int port_ = 0;
   std::thread thread_;
 };
-
-/// A loopback port with nothing listening.
-std::string RefusedUrl() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
-}
 
 class HttpTest : public test::WorldTest {
  protected:
@@ -97,7 +80,7 @@ TEST_F(HttpTest, NetworkFailuresAreReportedApartFromStatusesAndCancelledOnesStay
   std::optional<HttpResponse> refused;
   std::optional<HttpResponse> timedOut;
   bool cancelledRan = false;
-  http.Get(RefusedUrl(), [&](const HttpResponse& r) { refused = r; });
+  http.Get(test::RefusedBase() + "/x", [&](const HttpResponse& r) { refused = r; });
   HttpRequest slow;
   slow.url = server_.Url("/slow");
   slow.timeoutMs = 100;
