@@ -73,6 +73,7 @@ GameObject* LoadAssetBundleTool::LoadUI() {
   auto bundle = AssetBundle::LoadFromPackagedPath(PackagedBundleFolder() + "ui.pelorin");
   std::shared_ptr<GameObject> prefab = bundle ? bundle->LoadAsset("uimgr") : nullptr;
   if (!prefab) {
+    if (bundle) bundle->Unload(false);
     Debug::LogError("加载失败！");
     return nullptr;
   }
@@ -88,6 +89,7 @@ GameObject* LoadAssetBundleTool::LoadGround() {
   auto bundle = AssetBundle::LoadFromFile(App().dataPath() + "/AssetBundle/sha_10000053_39/armap.pelorin");
   std::shared_ptr<GameObject> prefab = bundle ? bundle->LoadAsset("ground") : nullptr;
   if (!prefab) {
+    if (bundle) bundle->Unload(false);
     Debug::LogError("加载地图失败！");
     return nullptr;
   }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
@@ -14,7 +15,12 @@ Routine LoadAssetData::LoadMapdata(std::string path) {
   HttpClient::Of(World::Get()).Get(path, [answer](const HttpResponse& r) { *answer = r; });
   WaitUntil arrived{[answer] { return answer->has_value(); }};
   co_await arrived;
-  if ((*answer)->networkError) Debug::LogError("Download Failed" + (*answer)->error);
+  const HttpResponse& response = **answer;
+  if (response.networkError) {
+    Debug::LogError("Download Failed" + response.error);
+  } else if (response.status >= 400) {
+    Debug::LogError("Download Failed" + std::string("HTTP ") + std::to_string(response.status));
+  }
 }
 
 }  // namespace pel

@@ -8,7 +8,8 @@ namespace pel {
 
 class LoadAssetData : public Behaviour<LoadAssetData> {
  public:
-  /// Fails with "Download Failed" and the error text on a network failure; the data is discarded.
+  /// Fails with "Download Failed" and the error text on a network failure or an HTTP error
+  /// status; the data is discarded.
   Routine LoadMapdata(std::string path);
 };
 

@@ -166,7 +166,8 @@ Routine ResourceManager::Download(std::string url, const char* failureLog, std::
       *answer = std::move(**result);
       co_return;
     }
-    Debug::LogError(std::string(failureLog) + (*result)->error);
+    Debug::LogError(failureLog);
+    Debug::LogError((*result)->error);
     co_await WaitSeconds{pause};
     pause = std::min(pause * 2, 30.0);
   }
@@ -177,7 +178,8 @@ namespace {
 /// An HTTP error page is not a bundle: it is neither cached nor opened.
 bool Refused(const HttpResponse& response, const char* failureLog, const std::string& url) {
   if (response.status < 400) return false;
-  Debug::LogError(std::string(failureLog) + "HTTP " + std::to_string(response.status) + " " + url);
+  Debug::LogError(failureLog);
+  Debug::LogError("HTTP " + std::to_string(response.status) + " " + url);
   return true;
 }
 
@@ -194,12 +196,13 @@ Routine ResourceManager::LoadNetWorkProp(std::string url, SceneListItem item, Pr
   Routine download = Download(url, "网络加载道具模型失败！", answer);
   co_await download;
   if (Refused(*answer, "网络加载道具模型失败！", url)) co_return;
-  if (!WriteFile(path, answer->body)) Debug::LogError("网络加载道具模型失败！cannot write " + path);
+  if (!WriteFile(path, answer->body)) Debug::LogError("cannot write " + path);
   auto bundle = AssetBundle::LoadFromFile(path);
   std::vector<std::string> names = bundle ? bundle->GetAllAssetNames() : std::vector<std::string>{};
   std::shared_ptr<GameObject> asset = names.empty() ? nullptr : bundle->LoadAsset(names.front());
   if (!asset) {
-    Debug::LogError("网络加载道具模型失败！" + url);
+    Debug::LogError("网络加载道具模型失败！");
+    Debug::LogError("not a model bundle: " + url);
     fs::remove(path, ec);
     co_return;
   }
@@ -219,11 +222,12 @@ Routine ResourceManager::LoadNetWorkGround(std::string url, std::function<void()
   Routine download = Download(url, "网络加载地图模型失败！", answer);
   co_await download;
   if (Refused(*answer, "网络加载地图模型失败！", url)) co_return;
-  if (!WriteFile(path, answer->body)) Debug::LogError("网络加载地图模型失败！cannot write " + path);
+  if (!WriteFile(path, answer->body)) Debug::LogError("cannot write " + path);
   auto bundle = AssetBundle::LoadFromFile(path);
   std::shared_ptr<GameObject> ground = bundle ? bundle->LoadAsset("Ground") : nullptr;
   if (!ground) {
-    Debug::LogError("网络加载地图模型失败！" + url);
+    Debug::LogError("网络加载地图模型失败！");
+    Debug::LogError("not a floor model bundle: " + url);
     fs::remove(path, ec);
     co_return;
   }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "content/CacheNames.h"
+#include "content/LoadAssetData.h"
 #include "content/ResourceManager.h"
 #include "core/GlobalDataTools.h"
 #include "engine/core/Debug.h"
@@ -185,6 +186,21 @@ TEST_F(ResourceManagerTest, ADeadServerIsRetriedWithGrowingPausesUntilItComesBac
   RunUntil([&] { return chest != nullptr; });
   ASSERT_NE(chest, nullptr);
   EXPECT_EQ(chest->name(), "宝箱");
+}
+
+TEST_F(ResourceManagerTest, LoadMapdataFailsOnlyForAFailedDownload) {
+  auto* loader = GameObject::Create("Loader")->AddComponent<LoadAssetData>();
+  struct Case {
+    std::string url;
+    bool fails;
+  };
+  for (const Case& c : {Case{Url("maps/SHA_F2.pelorin"), false}, Case{Url("maps/none.pelorin"), true},
+                        Case{test::RefusedBase() + "/x", true}}) {
+    log_.clear();
+    RoutineHandle h = loader->StartRoutine(loader->LoadMapdata(c.url));
+    RunUntil([&] { return !h.IsRunning(); });
+    EXPECT_EQ(Count("Download Failed"), c.fails ? 1 : 0) << c.url;
+  }
 }
 
 TEST_F(ResourceManagerTest, QuittingEmptiesTheCacheButKeepsMetaFiles) {
