@@ -46,7 +46,8 @@ void UIAdvertise::Hide(float waitTime, std::function<void()> action) {
     UIMgr::RunLater(*self, kDeactivateSeconds, [self] {
       if (!self) return;
       self->isMove = false;
-      self->gameObject()->SetActive(false);
+      // Shown again meanwhile: stays on screen.
+      if (!self->m_visible) self->gameObject()->SetActive(false);
     });
   });
 }

@@ -28,7 +28,8 @@ Ref<Button> UITeachPanel::WireClose(const char* name) {
 
 void UITeachPanel::Hide(float waitTime, std::function<void()> action) {
   UIPanelBase::Hide(waitTime, std::move(action));
-  gameObject()->SetActive(false);
+  // A hide ignored while the show runs leaves the panel on screen.
+  if (!m_visible) gameObject()->SetActive(false);
 }
 
 }  // namespace pel

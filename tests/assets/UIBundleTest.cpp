@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -293,7 +295,11 @@ TEST_F(UIBundleTest, PanelsAndTipsPlayShowAndHideForAsLongAsTheirCodeWaits) {
     timings.push_back({kPanels + name, name == "UIARContentPanel" ? 0.5f : 0.3f,
                        name == "UITakePhotoPanel" ? ClipEndAction::DeactivateObject : ClipEndAction::None});
   }
-  for (const auto& name : kTipsNames) timings.push_back({kTips + name, 0.3f, ClipEndAction::None});
+  // The tips whose hide is the animated one leave the screen when it ends.
+  const std::set<std::string> animatedHide = {"UIFlightTips", "UIGainCouponTips", "UINoCouponTips"};
+  for (const auto& name : kTipsNames) {
+    timings.push_back({kTips + name, 0.3f, animatedHide.count(name) ? ClipEndAction::DeactivateObject : ClipEndAction::None});
+  }
   for (const auto& t : timings) {
     auto* animator = At(t.path)->GetComponent<Animator>();
     ASSERT_TRUE(animator) << t.path;

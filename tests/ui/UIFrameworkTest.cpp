@@ -98,6 +98,10 @@ TEST_F(UIPanelTest, HidingAPanelShowsTheMainPanelAndThePanelOpensAgain) {
     RunFor(0.1);
     EXPECT_FALSE(teach.isMove) << "its hide completes although the panel is inactive";
   }
+  teach.Show(0, {});
+  teach.Hide(0, {});
+  EXPECT_TRUE(teach.m_visible);
+  EXPECT_TRUE(teach.gameObject()->activeSelf()) << "a hide ignored during the show leaves the panel up";
 }
 
 TEST_F(UIPanelTest, APanelCompletesAfterItsWaitAndIgnoresRequestsMeanwhile) {

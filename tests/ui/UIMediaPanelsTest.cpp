@@ -182,6 +182,15 @@ TEST_F(UIAdvertTest, TheBackButtonSitsUnderThePictureAndHidesThePanel) {
   RunFor(0.2);
   EXPECT_FALSE(advert.gameObject()->activeSelf()) << "0.3 s after its hide completes";
   EXPECT_FALSE(advert.isMove);
+
+  advert.Show(0, {});
+  RunFor(0.1);
+  advert.Hide(0, {});
+  RunFor(0.1);
+  advert.Show(0, {});
+  RunFor(0.4);
+  EXPECT_TRUE(advert.m_visible);
+  EXPECT_TRUE(advert.gameObject()->activeSelf()) << "an advert shown again before the switch-off stays";
 }
 
 class UIVideoPanelTest : public test::UIRootTest {};

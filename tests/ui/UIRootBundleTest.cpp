@@ -88,6 +88,13 @@ TEST_F(UIRootBundleTest, ThePackedUIRootStartsWithTheLoadingScreenAndCompletesIt
   world().input().TouchUp(0, at);
   Run(1);
   EXPECT_TRUE(panels.m_UITeachPanel->m_visible) << "the teaching panel opens from the main panel";
+
+  ui.m_UITipsMgr->SetGainCouponTipsState(true, "领取成功", {});
+  Run(20);
+  EXPECT_TRUE(Active(root, "UITipsMgr/UIGainCouponTips"));
+  ui.m_UITipsMgr->HideAllTips({});
+  Run(20);
+  EXPECT_FALSE(Active(root, "UITipsMgr/UIGainCouponTips")) << "its hide animation takes it off the screen";
 }
 
 }  // namespace
