@@ -1,5 +1,6 @@
 #include "engine/json/JsonValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -51,6 +52,28 @@ Json ToNlohmann(const JsonValue& v) {
     }
     default: return nullptr;
   }
+}
+
+/// Deepest nesting of arrays and objects in `text`, strings skipped.
+int NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+    if (c == ']' || c == '}') --depth;
+  }
+  return deepest;
 }
 
 const std::string& EmptyString() {
@@ -141,6 +164,11 @@ std::string JsonValue::Dump() const {
 }
 
 std::optional<JsonValue> JsonValue::Parse(const std::string& text, std::string* error) {
+  // The value tree is built recursively; a hostile text must not run the stack out.
+  if (NestingDepth(text) > kMaxDepth) {
+    if (error) *error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    return std::nullopt;
+  }
   Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     if (error) *error = "not JSON";

@@ -51,7 +51,9 @@ class JsonValue {
 
   /// Compact JSON text, keys in insertion order, UTF-8 as is.
   std::string Dump() const;
-  /// The value of a JSON text; nullopt (with `error` set) when it is not JSON.
+  /// Arrays and objects nested deeper than this are refused by Parse.
+  static constexpr int kMaxDepth = 512;
+  /// The value of a JSON text; nullopt (with `error` set) when it is not JSON or too deep.
   static std::optional<JsonValue> Parse(const std::string& text, std::string* error = nullptr);
 
  private:

@@ -72,6 +72,16 @@ TEST(JsonRecordTest, BadTextsDoNotParseAndNameTheField) {
   Debug::RemoveListener(id);
 }
 
+TEST(JsonValueTest, RefusesTextsNestedTooDeepButNotBracketsInStrings) {
+  std::string deep(100000, '[');
+  std::string error;
+  EXPECT_FALSE(JsonValue::Parse(deep + std::string(100000, ']'), &error));
+  EXPECT_EQ(error, "nested deeper than 512 levels");
+  std::string fine = std::string(500, '[') + std::string(500, ']');
+  EXPECT_TRUE(JsonValue::Parse(fine));
+  EXPECT_TRUE(JsonValue::Parse(R"({"a":"[[[[[[\"{{{{"})"));
+}
+
 TEST(JsonValueTest, ReadsAnswersByPath) {
   auto v = JsonValue::Parse(R"({"resultData":{"sceneList":[{"sceneInfo":{"arSceneId":5}}]}})");
   ASSERT_TRUE(v);
