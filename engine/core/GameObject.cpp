@@ -31,7 +31,8 @@ std::shared_ptr<GameObject> GameObject::CloneTree(const GameObject& original) {
   }
   const Transform& from = original.transform();
   for (int i = 0; i < from.childCount(); ++i) {
-    World::Place(CloneTree(*from.GetChild(i)->gameObject()), &copy->transform());
+    const GameObject& child = *from.GetChild(i)->gameObject();
+    if (!child.IsDestroyed()) World::Place(CloneTree(child), &copy->transform());
   }
   return copy;
 }
@@ -39,18 +40,19 @@ std::shared_ptr<GameObject> GameObject::CloneTree(const GameObject& original) {
 GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
   auto copy = CloneTree(original);
   copy->SetName(original.name() + "(Clone)");
-  if (parent) {
-    World::Place(copy, parent);
-  } else {
-    World::Get().Place(copy, nullptr);
-  }
+  World::Place(copy, parent);
   return copy.get();
 }
 
 GameObject* GameObject::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
-  GameObject* copy = Instantiate(original, parent);
-  copy->transform().SetPositionAndRotation(position, rotation);
-  return copy;
+  auto copy = CloneTree(original);
+  copy->SetName(original.name() + "(Clone)");
+  // The pose is set before the copy enters the scene, so its Awake already sees it.
+  Transform& t = copy->transform_;
+  t.localPosition_ = parent ? parent->InverseTransformPoint(position) : position;
+  t.localRotation_ = parent ? glm::normalize(glm::inverse(parent->rotation()) * rotation) : rotation;
+  World::Place(copy, parent);
+  return copy.get();
 }
 
 void GameObject::Destroy(GameObject* object, double delaySeconds) {

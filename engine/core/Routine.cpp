@@ -91,10 +91,17 @@ void World::Resume(RoutineState& state) {
   state.running = true;
   state.handle.resume();
   state.running = false;
-  if (state.handle.done() || state.stopRequested) {
-    state.finished = true;
-    state.handle.destroy();
-    state.handle = {};
+  if (!state.handle.done() && !state.stopRequested) return;
+  state.finished = true;
+  state.handle.destroy();
+  state.handle = {};
+  // Routines waiting for this one go on in the same frame.
+  auto snapshot = routines_;
+  for (const auto& waiter : snapshot) {
+    if (waiter->wait == RoutineState::Wait::Routine && !waiter->running && !waiter->finished &&
+        waiter->other.lock().get() == &state) {
+      Resume(*waiter);
+    }
   }
 }
 
@@ -136,6 +143,8 @@ bool World::Ready(const RoutineState& state, bool endOfFrame) const {
         met = state.condition();
       } catch (const std::exception& e) {
         Debug::LogException(std::string("routine condition: ") + e.what());
+      } catch (...) {
+        Debug::LogException("routine condition: unknown exception");
       }
       return met;
     }

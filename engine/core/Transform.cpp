@@ -106,9 +106,9 @@ Quat Transform::rotation() const {
 }
 
 Vec3 Transform::lossyScale() const {
-  Vec3 s = localScale_;
-  for (const Transform* t = parent_; t; t = t->parent_) s *= t->localScale_;
-  return s;
+  // The world matrix seen along this object's own axes: exact unless parents shear it.
+  Mat3 alongAxes = glm::mat3_cast(glm::inverse(rotation())) * Mat3(localToWorldMatrix());
+  return Vec3(alongAxes[0][0], alongAxes[1][1], alongAxes[2][2]);
 }
 
 void Transform::SetPosition(Vec3 p) {

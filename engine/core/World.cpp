@@ -1,5 +1,6 @@
 #include "engine/core/World.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <thread>
@@ -116,7 +117,8 @@ void World::RunHooks(std::vector<Hook>& hooks) {
   std::erase_if(hooks, [](const Hook& h) { return h.owned && !h.owner; });
   auto snapshot = hooks;
   for (auto& hook : snapshot) {
-    if (hook.owned && (!hook.owner || !hook.owner->isActiveAndEnabled())) continue;
+    bool stillThere = std::any_of(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.id == hook.id; });
+    if (!stillThere || (hook.owned && (!hook.owner || !hook.owner->isActiveAndEnabled()))) continue;
     Guarded("frame hook", hook.fn);
   }
 }
@@ -173,7 +175,10 @@ void World::Place(std::shared_ptr<GameObject> object, Transform* parent) {
   (parent ? parent->children_ : world->roots_).push_back(object);
   object->transform_.MarkDirty();
   if (!world) return;
-  ForEachInTree(*object, [world](GameObject& node) {
+  const bool parentDying = parent && parent->owner_->destroyPending_;
+  ForEachInTree(*object, [world, parentDying](GameObject& node) {
+    // Made under an object that is being destroyed: it goes with it, never awake.
+    if (parentDying) node.destroyPending_ = true;
     if (node.world_ == world) return;
     node.world_ = world;
     for (const auto& c : node.components_) world->Register(c);
@@ -184,6 +189,10 @@ void World::Place(std::shared_ptr<GameObject> object, Transform* parent) {
 void World::Reparent(GameObject& object, Transform* parent) {
   if (!parent && !object.world_) {
     Debug::LogError("a template's child can only move under another object: " + object.name());
+    return;
+  }
+  if (object.destroyPending_) {
+    Debug::LogError("an object being destroyed cannot move: " + object.name());
     return;
   }
   if (object.world_ && parent && !parent->owner_->world_) {
@@ -283,6 +292,9 @@ void World::DestroyNow(GameObject& object) {
     }
   });
   MarkDestroyed(object);
+  ForEachInTree(object, [this](GameObject& node) {
+    for (const auto& c : node.components_) StopRoutinesOf(*c);
+  });
   TakeOwnership(object);
 }
 

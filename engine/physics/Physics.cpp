@@ -26,7 +26,7 @@ void Deliver(Collider& receiver, Collider& other, bool enter) {
   for (const auto& c : receiver.gameObject()->components()) targets.emplace_back(c.get());
   Ref<Collider> otherRef(&other);
   for (auto& target : targets) {
-    if (!target || !target->isActiveAndEnabled() || !otherRef) continue;
+    if (!target || !target->isActiveAndEnabled() || !target->gameObject()->activeInHierarchy() || !otherRef) continue;
     if (enter) {
       Guarded("OnTriggerEnter", [&] { target->OnTriggerEnter(other); });
     } else {
@@ -39,7 +39,10 @@ void DeliverPair(Collider& trigger, Collider& other, bool enter) {
   Ref<Collider> otherRef(&other);
   Ref<Collider> triggerRef(&trigger);
   Deliver(trigger, other, enter);
-  if (otherRef && triggerRef) Deliver(other, trigger, enter);
+  if (!otherRef || !triggerRef) return;
+  // An enter whose pair broke up in the first handler is not told to the other side.
+  if (enter && !(Live(otherRef) && Live(triggerRef))) return;
+  Deliver(other, trigger, enter);
 }
 
 bool SphereBox(const WorldShape& sphere, const WorldShape& box) {
@@ -181,10 +184,14 @@ void Physics::UpdateTriggers() {
   for (auto& p : touching_) {
     if (p.trigger && p.other && !contains(now, p)) left.push_back(p);
   }
+  // A pair counts as touching from the moment its enter is delivered.
+  std::erase_if(now, [&](const Pair& p) { return contains(entered, p); });
   touching_ = now;
   for (auto& p : left) DeliverPair(*p.trigger, *p.other, false);
   for (auto& p : entered) {
-    if (Live(p.trigger) && Live(p.other)) DeliverPair(*p.trigger, *p.other, true);
+    if (!Live(p.trigger) || !Live(p.other)) continue;
+    touching_.push_back(p);
+    DeliverPair(*p.trigger, *p.other, true);
   }
 }
 

@@ -131,6 +131,54 @@ TEST_F(GameObjectTest, DestroyingAComponentLeavesTheObject) {
                                  "a.OnDestroy"));
 }
 
+/// Makes a child of its parent's parent when destroyed, and records what happens to it.
+class Spawner : public Behaviour<Spawner> {
+ public:
+  explicit Spawner(std::shared_ptr<EventLog> log) : log_(std::move(log)) {}
+  void OnDestroy() override {
+    GameObject* late = GameObject::Create("Late", transform().parent());
+    late->AddComponent<Recorder>(log_, "late");
+    transform().SetParent(nullptr);
+  }
+  std::shared_ptr<EventLog> log_;
+};
+
+TEST_F(GameObjectTest, ObjectsMadeOrMovedWhileTheirTreeIsDestroyedGoWithIt) {
+  GameObject* root = GameObject::Create("Root");
+  GameObject::Create("Child", &root->transform())->AddComponent<Spawner>(log_);
+  Ref<GameObject> rootRef(root);
+  GameObject::Destroy(root);
+  Run(3);
+  EXPECT_FALSE(rootRef);
+  EXPECT_TRUE(log_->empty()) << "a child made under a dying tree is never awoken";
+  EXPECT_EQ(GameObject::Find("Child"), nullptr) << "a dying child cannot leave its tree";
+  EXPECT_EQ(world().roots().size(), 0u);
+}
+
+TEST_F(GameObjectTest, InstantiatedCopiesAreAwakeAtTheirPose) {
+  class PoseProbe : public Behaviour<PoseProbe> {
+   public:
+    void Awake() override { seen = transform().position(); }
+    Vec3 seen{0, 0, 0};
+  };
+  auto original = GameObject::CreateTemplate("Probe");
+  original->AddComponent<PoseProbe>();
+  GameObject* parent = GameObject::Create("Parent");
+  parent->transform().SetPosition({1, 0, 0});
+  GameObject* copy = GameObject::Instantiate(*original, Vec3(5, 6, 7), IdentityQuat(), &parent->transform());
+  EXPECT_EQ(copy->GetComponent<PoseProbe>()->seen, Vec3(5, 6, 7));
+  EXPECT_EQ(copy->transform().localPosition(), Vec3(4, 6, 7));
+}
+
+TEST_F(GameObjectTest, LossyScaleFollowsTheObjectsOwnAxes) {
+  GameObject* parent = GameObject::Create("Parent");
+  parent->transform().SetLocalScale({2, 1, 1});
+  GameObject* child = GameObject::Create("Child", &parent->transform());
+  child->transform().SetLocalEulerAngles({0, 0, 90});
+  EXPECT_NEAR(glm::distance(child->transform().lossyScale(), Vec3(1, 2, 1)), 0, 1e-5)
+      << "the child's x axis lies along the parent's unscaled y";
+}
+
 TEST_F(GameObjectTest, FindSeesActiveObjectsOnlyAndFollowsPaths) {
   GameObject* canvas = GameObject::Create("Canvas");
   GameObject* ui = GameObject::Create("UI", &canvas->transform());

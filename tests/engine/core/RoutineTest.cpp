@@ -110,8 +110,13 @@ TEST_F(RoutineTest, WaitingForAnotherRoutineAndDelayedCalls) {
   };
   host_->StartRoutine(outer());
   host_->CallLater(0.05, [&] { log_.push_back("later"); });
-  Run(10, 0.02);
+  uint64_t innerFrame = 0;
+  for (int i = 0; i < 10; ++i) {
+    world().Tick(0.02);
+    if (log_.size() == 2 && !innerFrame) innerFrame = world().time().frameCount();
+  }
   EXPECT_THAT(log_, ElementsAre("later", "inner done", "outer resumed"));
+  EXPECT_EQ(innerFrame, 0u) << "the waiting routine goes on in the frame the other one ends";
 }
 
 TEST_F(RoutineTest, DeactivatingTheObjectStopsItsRoutinesForGood) {
