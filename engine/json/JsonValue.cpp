@@ -54,8 +54,14 @@ Json ToNlohmann(const JsonValue& v) {
   }
 }
 
-/// Deepest nesting of arrays and objects in `text`, strings skipped.
-int NestingDepth(const std::string& text) {
+const std::string& EmptyString() {
+  static const std::string empty;
+  return empty;
+}
+
+}  // namespace
+
+int JsonValue::NestingDepth(const std::string& text) {
   int depth = 0, deepest = 0;
   bool inString = false, escaped = false;
   for (char c : text) {
@@ -75,13 +81,6 @@ int NestingDepth(const std::string& text) {
   }
   return deepest;
 }
-
-const std::string& EmptyString() {
-  static const std::string empty;
-  return empty;
-}
-
-}  // namespace
 
 JsonValue::JsonValue(float v) {
   char buffer[32];

@@ -51,6 +51,8 @@ class JsonValue {
 
   /// Compact JSON text, keys in insertion order, UTF-8 as is.
   std::string Dump() const;
+  /// Deepest nesting of arrays and objects in a JSON text (brackets inside strings skipped).
+  static int NestingDepth(const std::string& text);
   /// Arrays and objects nested deeper than this are refused by Parse.
   static constexpr int kMaxDepth = 512;
   /// The value of a JSON text; nullopt (with `error` set) when it is not JSON or too deep.

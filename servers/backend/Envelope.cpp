@@ -9,34 +9,10 @@ namespace {
 // stays well inside a server thread's stack.
 constexpr int kMaxNesting = 32;
 
-bool NestsTooDeep(const std::string& text) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<RequestEnvelope> ReadRequestEnvelope(const std::string& body, std::string& problem) {
-  if (NestsTooDeep(body)) {
+  if (JsonValue::NestingDepth(body) > kMaxNesting) {
     problem = "the body nests deeper than " + std::to_string(kMaxNesting) + " levels";
     return std::nullopt;
   }
