@@ -11,6 +11,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
+#include "engine/text/Blank.h"
 
 namespace pel {
 namespace {
@@ -30,13 +31,6 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
-}
-
-std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
@@ -125,7 +119,7 @@ Routine ResourceManager::LoadRemoteImage(std::string serverPath, std::string loc
 std::string ResourceManager::ModelCachePath(const std::string& url) const { return saveFilePath + ModelCacheName(url); }
 
 Routine ResourceManager::LoadPropModle(std::string url, SceneListItem item, PropCallback action) {
-  if (Trim(url).empty()) co_return;
+  if (IsBlank(url)) co_return;
   std::error_code ec;
   if (GlobalDataTools::Instance().modleDic.count(url) || fs::is_regular_file(ModelCachePath(url), ec)) {
     LoadLocalProp(url, item, action);
@@ -190,7 +184,7 @@ Routine ResourceManager::LoadNetWorkProp(std::string url, SceneListItem item, Pr
   const std::string path = ModelCachePath(url);
   std::error_code ec;
   if (fs::is_directory(path, ec)) fs::remove_all(path, ec);
-  const std::string name = Trim(item.sceneInfo.sceneDesc);
+  const std::string name = TrimBlanks(item.sceneInfo.sceneDesc);
   Debug::LogError(url + name);
   auto answer = std::make_shared<HttpResponse>();
   Routine download = Download(url, "网络加载道具模型失败！", answer);
@@ -214,7 +208,7 @@ Routine ResourceManager::LoadNetWorkProp(std::string url, SceneListItem item, Pr
 }
 
 Routine ResourceManager::LoadNetWorkGround(std::string url, std::function<void()> action) {
-  if (Trim(url).empty()) co_return;
+  if (IsBlank(url)) co_return;
   const std::string path = ModelCachePath(url);
   std::error_code ec;
   if (fs::is_directory(path, ec)) fs::remove_all(path, ec);

@@ -9,6 +9,7 @@
 #include "engine/core/Debug.h"
 #include "tests/support/BackendProcess.h"
 #include "tests/support/RecordingHost.h"
+#include "tests/support/RecordingServer.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -90,6 +91,21 @@ TEST_F(NetWorkManagerTest, AGrantPostsTheHeaderThenTheRequestToTheWirelessAddres
   EXPECT_EQ(Logged("tok-secret"), "") << "the token never reaches the log";
   EXPECT_TRUE(answered) << "an unknown scene is a 404 with an envelope, and still reaches the callback";
   EXPECT_FALSE(result) << "its envelope carries no result";
+}
+
+TEST_F(NetWorkManagerTest, TheBackendReceivesTheHeadersSecretsUnmasked) {
+  Start(RuntimePlatform::Android);
+  test::RecordingServer peer(R"({"resultCode":"0","errMsg":"","requestId":"r1","success":true})");
+  game_->apiUrl = peer.base();
+  game_->header.token = "tok-secret-123";
+  game_->header.sign = "signature-xyz";
+  net_->GainCoupon(5, {11, 12}, nullptr);
+  RunUntil([&] { return !peer.received().empty(); });
+  auto received = peer.received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].path, "/wireless/ar/gainCoupon");
+  EXPECT_EQ(received[0].body,
+            "{\"header\":" + ToJson(game_->header) + ",\"request\":{\"couponIds\":[11,12],\"sceneId\":5}}");
 }
 
 TEST_F(NetWorkManagerTest, TheSampleFloorsModelAndScenesArrive) {

@@ -9,6 +9,7 @@
 #include "content/ResourceManager.h"
 #include "core/GlobalDataTools.h"
 #include "engine/core/Debug.h"
+#include "engine/net/Http.h"
 #include "tests/support/BackendProcess.h"
 #include "tests/support/TestWorld.h"
 
@@ -149,14 +150,18 @@ TEST_F(ResourceManagerTest, APropModelIsLoadedOnceAndSharedFromMemory) {
   EXPECT_EQ(templates[1], templates[0]);
   EXPECT_EQ(Count("本地Dic缓存道具加载成功:"), 1);
 
-  manager_->StartRoutine(manager_->LoadPropModle("   ", Item("x"), keep));
+  for (const char* blank : {"   ", "\u3000", "\u00a0\t"}) {
+    manager_->StartRoutine(manager_->LoadPropModle(blank, Item("x"), keep));
+    EXPECT_EQ(HttpClient::Of(*world_).inFlight(), 0u) << "a blank model URL is not requested";
+  }
   RunUntil([] { return false; }, 20);
   EXPECT_EQ(templates.size(), 2u);
 }
 
 TEST_F(ResourceManagerTest, TheFloorModelBecomesTheMapContentRoot) {
   int done = 0;
-  manager_->StartRoutine(manager_->LoadNetWorkGround(" ", [&] { ++done; }));
+  manager_->StartRoutine(manager_->LoadNetWorkGround(" \u3000", [&] { ++done; }));
+  EXPECT_EQ(HttpClient::Of(*world_).inFlight(), 0u) << "a blank floor URL is not requested";
   manager_->StartRoutine(manager_->LoadNetWorkGround(Url("maps/SHA_F2.pelorin"), [&] { ++done; }));
   RunUntil([&] { return done > 0; });
   EXPECT_EQ(done, 1) << "a blank floor URL starts nothing";
