@@ -8,10 +8,12 @@
 #include <string>
 
 #include "core/GameMgr.h"
+#include "core/ModuleScenes.h"
 #include "core/PelorinSettings.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
 #include "engine/host/HostBridge.h"
+#include "frontends/SelectScene.h"
 
 namespace {
 
@@ -120,10 +122,11 @@ pelorin_module* pelorin_create(const pelorin_settings* settings) {
   }
   module->world = std::make_unique<World>(FolderSettings(s, platform));
   SetHost(*module->world, module->host);
-  GameObject* holder = GameObject::Create("GameMgr");
-  auto* game = holder->AddComponent<GameMgr>();
-  game->runAtWindow = s.desktop_test_mode != 0;
-  game->testData = OrEmpty(s.test_data);
+  ModuleStart start;
+  start.runAtWindow = s.desktop_test_mode != 0;
+  start.testData = OrEmpty(s.test_data);
+  RegisterModuleScenes(start);
+  module->world->LoadScene(SelectScene::kMainScene);
   return module.release();
 }
 

@@ -8,7 +8,9 @@
 
 #include "backend/PelorinConfig.h"
 #include "core/GameMgr.h"
+#include "core/GlobalDataTools.h"
 #include "core/PelorinSettings.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
 #include "engine/host/HostBridge.h"
@@ -96,13 +98,27 @@ void NetWorkManager::UnityArMapData() {
   SendToHost("unityArMapData", "");
 }
 
-void NetWorkManager::UnityCancle() { SendToHost("unityCancle", ""); }
+namespace {
+
+void HideMapRoot() {
+  if (GameObject* root = GlobalDataTools::Instance().modleMapMgr.Get()) root->SetActive(false);
+}
+
+}  // namespace
+
+void NetWorkManager::UnityCancle() {
+  HideMapRoot();
+  AssetBundle::UnloadAllAssetBundles(true);
+  SendToHost("unityCancle", "");
+}
 
 void NetWorkManager::JumpNative(const std::string& pageName, const std::string& url, std::function<void()> /*action*/) {
   AREntity entity;
   entity.pageName = pageName;
   entity.url = url;
-  SendToHost("jumpNative", ToJson(entity));
+  const std::string json = ToJson(entity);
+  HideMapRoot();
+  SendToHost("jumpNative", json);
 }
 
 void NetWorkManager::UnityCallNativeCommen(const std::string& data) {

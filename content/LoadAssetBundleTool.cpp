@@ -50,7 +50,7 @@ void LoadAssetBundleTool::SetPath() {
   Debug::LogError(_localPath);
 }
 
-std::string LoadAssetBundleTool::PackagedBundleFolder() const {
+std::string LoadAssetBundleTool::PackagedBundleFolder() {
   switch (App().platform()) {
     case RuntimePlatform::Android: return "jar:file://" + App().dataPath() + "!/assets/AssetBundle/";
     case RuntimePlatform::IPhonePlayer: Debug::LogError("Iphone"); return {};

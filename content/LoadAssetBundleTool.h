@@ -28,7 +28,7 @@ class LoadAssetBundleTool : public Behaviour<LoadAssetBundleTool> {
   /// Sets `_localPath` for the platform (Windows editor, Android; others keep it) and logs it.
   void SetPath();
   /// The packaged bundle folder of the platform (empty where bundles go by bare name).
-  std::string PackagedBundleFolder() const;
+  static std::string PackagedBundleFolder();
   /// Builds the UI root from "ui.pelorin" (asset "uimgr"); null when the bundle is missing.
   GameObject* LoadUI();
   /// Instantiates the sample floor's "ground"; null when missing.

@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
 #include "engine/text/Blank.h"
+#include "props/ModleMapMgr.h"
 
 namespace pel {
 namespace {
@@ -140,6 +141,9 @@ void ResourceManager::LoadLocalProp(const std::string& url, const SceneListItem&
   auto bundle = AssetBundle::LoadFromFile(ModelCachePath(url));
   std::vector<std::string> names = bundle ? bundle->GetAllAssetNames() : std::vector<std::string>{};
   std::shared_ptr<GameObject> asset = names.empty() ? nullptr : bundle->LoadAsset(names.front());
+  // Closed at once, like a downloaded bundle: leaving the AR view unloads the open bundles with
+  // their objects, and the template must outlive that in modleDic.
+  if (bundle) bundle->Unload(false);
   if (!asset) {
     Debug::LogError("本地缓存道具加载失败:" + url);
     return;
@@ -228,6 +232,8 @@ Routine ResourceManager::LoadNetWorkGround(std::string url, std::function<void()
   GameObject* root = GameObject::Instantiate(*ground, ground->transform().localPosition(), IdentityQuat());
   GlobalDataTools& tools = GlobalDataTools::Instance();
   tools.modleMapMgr = Ref<GameObject>(root);
+  auto* map = root->GetComponent<ModleMapMgr>();
+  (map ? map : root->AddComponent<ModleMapMgr>())->Init();
   bundle->Unload(false);
   Debug::LogError("网络地图模型成功读取" + root->name());
   tools.modleDic.try_emplace(url, ground);

@@ -4,7 +4,9 @@
 #include "backend/PelorinConfig.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
+#include "minigames/ActivityMgr.h"
 #include "ui/UIMainPanel.h"
+#include "ui/UIMgr.h"
 #include "ui/UIPanelMgr.h"
 
 namespace pel {
@@ -31,6 +33,7 @@ void GameMgr::OnDestroy() {
 }
 
 void GameMgr::Start() {
+  InstantiateUIRoot();
   if (!runAtWindow) {
     GameInit();
     return;
@@ -43,7 +46,28 @@ void GameMgr::Start() {
   } else if (!testData.empty()) {
     Debug::LogError("testData is not JSON");
   }
+  LoadARMap(airPortCode, floor);
 }
+
+void GameMgr::InstantiateUIRoot() {
+  if (!uiRootTemplate) {
+    Debug::LogError("GameMgr: no UI root template; the module runs without UI");
+    return;
+  }
+  GameObject* root = GameObject::Instantiate(*uiRootTemplate);
+  UIMgr* ui = root->GetComponent<UIMgr>();
+  (ui ? ui : root->AddComponent<UIMgr>())->Init();
+}
+
+void GameMgr::Update() {
+  Input& input = World::Get().input();
+  ActivityMgr* activity = ActivityMgr::Instance();
+  if (input.GetKeyDown(Key::Escape) && !(activity && activity->isPlaying)) NetWorkManager::Instance()->UnityCancle();
+  if (input.GetKeyDown(Key::Space)) MapLocateSucceed();
+  SignalDamping();
+}
+
+float GameMgr::Now() const { return static_cast<float>(World::Get().time().time()); }
 
 void GameMgr::GameInit() {
   NetWorkManager::Instance()->UnityCallNativeEn([] { NetWorkManager::Instance()->UnityCallNativeBarHeight(nullptr); });
@@ -109,6 +133,7 @@ void GameMgr::SendHeaderToUnity(const std::string& jsondata) {
 void GameMgr::SendARDataToUnity(const std::string& jsondata) {
   Debug::LogError("Unity接收到原生发送的进入AR数据：" + jsondata);
   userARMapData = FromJson<UserARMapData>(jsondata);
+  if (userARMapData) LoadARMap(userARMapData->airportCode, userARMapData->floor);
 }
 
 void GameMgr::SendBarHeightToUnity(const std::string& jsondata) {

@@ -1,13 +1,19 @@
 #pragma once
-// The application controller: the host handshake and the state of the host bridge.
+// The application controller: the host handshake, map loading and content placement, and the
+// locate state kept from the stream of location fixes.
+#include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/BackendRecords.h"
 #include "core/HostRecords.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Material.h"
+#include "engine/ui/Sprite.h"
 
 namespace pel {
 
@@ -35,12 +41,61 @@ class GameMgr : public Behaviour<GameMgr> {
   /// A request envelope in JSON whose header is used in desktop test mode.
   std::string testData;
 
+  /// Raised with false on each accepted location fix and with true on each loss.
+  std::function<void(bool)> MapLocatedEvent;
+  /// Scene settings: the UI root, instantiated at start, and the navigation destination.
+  std::shared_ptr<GameObject> uiRootTemplate;
+  std::shared_ptr<GameObject> navigationTargetTemplate;
+  /// Scene settings read by the media props.
+  std::vector<std::shared_ptr<Material>> fxMats;
+  std::shared_ptr<Material> daoshiMat;
+  /// The two states of the store comment button.
+  std::array<std::shared_ptr<Sprite>, 2> commentSprites;
+
+  /// Signal level, 0 to the number of icons minus one.
+  int signalIndex = 0;
+  /// Frame-clock seconds of the decay's reference time.
+  float m_lastLocatedTime = 0;
+  /// A fix has been accepted since start or since the last loss.
+  bool m_hasLocated = false;
+  /// Number of content items of the floor.
+  int m_arCount = 0;
+  /// Frame-clock seconds of the last accepted fix.
+  float m_locateTime = -2;
+
+  /// The advertising placer ("advertise" items); a routine the scene loader waits for. Set by the
+  /// media props; without it those items are skipped.
+  static inline std::function<Routine(Component& owner, const SceneListItem& item)> advertisePlacer;
+
   void Awake() override;
   void Start() override;
+  /// The back key (Escape) leaves unless the activity panel plays; Space is a test fix; decay.
+  void Update() override;
   void OnDestroy() override;
 
   /// Starts the host handshake: environment request, then bar height request.
   void GameInit();
+
+  // ---- map loading ----
+  /// Asks for the floor's model list and downloads each entry's floor model.
+  void LoadARMap(const std::string& airportCode, const std::string& floorName);
+  /// The floor model is in place: fresh header, then the scene list.
+  void LoadARMapCallBack();
+  /// Places every content item in list order, then enters the AR scene and fills the loading bar.
+  Routine LoadSceneProp(std::vector<SceneListItem> resultData);
+
+  // ---- content placement ----
+  void InitNavigationTarget(const SceneListItem& item);
+  /// Loads and places every model of a "props" or "game" item, one after the other.
+  Routine InitProps(SceneListItem item);
+  void LoadPropBackCall(const std::shared_ptr<GameObject>& prefab, const SceneListItem& item);
+  void LoadPropTexture(GameObject& obj, const SceneListItem& item);
+
+  // ---- locate state ----
+  void MapLocateSucceed();
+  void SignalDamping();
+  void SignalLostCount();
+  void SignalLost();
 
   // Receivers the host calls by name, each with one JSON text.
   void SendEnToUnity(const std::string& jsondata);
@@ -51,6 +106,8 @@ class GameMgr : public Behaviour<GameMgr> {
 
  private:
   void ChooseEnvironment(const std::optional<NativeEnvironmentDaga>& environment);
+  void InstantiateUIRoot();
+  float Now() const;
 };
 
 }  // namespace pel

@@ -2,14 +2,22 @@
 
 #include <mutex>
 
+#include "engine/assets/BuiltinResources.h"
+#include "engine/core/Debug.h"
 #include "engine/core/World.h"
 
 namespace pel {
 
 GlobalDataTools& GlobalDataTools::Instance() {
   static std::mutex mutex;
+  World& world = World::Get();
+  if (GlobalDataTools* made = world.FindService<GlobalDataTools>()) return *made;
   std::lock_guard lock(mutex);
-  return World::Get().Service<GlobalDataTools>();
+  if (GlobalDataTools* made = world.FindService<GlobalDataTools>()) {
+    Debug::LogError("________已经创建对象");
+    return *made;
+  }
+  return world.Service<GlobalDataTools>();
 }
 
 GlobalDataTools::GlobalDataTools(World& world) : world_(world) {}
@@ -28,6 +36,11 @@ const std::string& GlobalDataTools::SaveFilePath() {
   }
   saveFilePathKnown_ = true;
   return saveFilePath_;
+}
+
+const std::shared_ptr<Texture>& GlobalDataTools::DefaultTexture() {
+  if (!defaultTexture_) defaultTexture_ = BuiltinTexture("Textures/DefaultTex");
+  return defaultTexture_;
 }
 
 }  // namespace pel

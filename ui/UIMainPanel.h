@@ -38,13 +38,14 @@ class UIMainPanel : public UIPanelBase {
   void SetBtnActivityState(bool state);
   void SetBtnDrawLineState(bool state);
   void SetBtnRedPackageState(bool state);
+  /// The mini-game button's click: hides all tips and opens the activity panel.
+  void OnBtnMiniGameClick();
   std::shared_ptr<Component> Clone() const override { return std::make_shared<UIMainPanel>(*this); }
 
  private:
   Ref<Button> Connect(Transform* bar, const char* name, std::function<void()> onClick);
   bool ShowSignalIcon(int level);
   void OnBtnARContentClick();
-  void OnBtnMiniGameClick();
   void OnBtnRedPackageClick();
   void OnBtnTeachClick();
   void OnBtnDrawLineClick();

@@ -78,6 +78,7 @@ void UIMgr::GameUIPause() {
   UIPanelMgr* panels = m_UIPanelMgr.Get();
   if (!panels) return;
   if (UIPanelBase* content = panels->m_UIARContentPanel.Get()) content->Hide(0, {});
+  if (GameMgr* game = GameMgr::Instance()) game->signalIndex = 0;
   if (UIMainPanel* main = panels->m_MainPanel.Get()) main->ReFreshSignalIcon(0);
 }
 

@@ -106,13 +106,16 @@ GlbBuilder Floor() {
     const char* name;
     float x, z, sizeX, sizeZ;
   };
-  // A hall with a corridor running off each side: 40 m x 24 m, corridors 6 m wide.
+  // A hall of 40 m x 24 m with the gate area (30 m x 30 m) north of it and a 6 m corridor
+  // running off east and west; travellers come in at the hall's south side.
   for (const Plane& p : {Plane{"Hall", 0, 0, 40, 24}, Plane{"CorridorEast", 40, 0, 40, 6}, Plane{"CorridorWest", -40, 0, 40, 6},
-                         Plane{"CorridorNorth", 0, 27, 6, 30}}) {
+                         Plane{"GateArea", 0, 27, 30, 30}}) {
     int node = b.AddNode(p.name, planes);
     b.SetTranslation(node, p.x, 0, p.z);
     b.AddPlane(node, p.sizeX, p.sizeZ, floorMat);
   }
+  int entrance = b.AddNode("Entrance", ground);
+  b.SetTranslation(entrance, 0, 0, -9);
   int videos = b.AddNode("VideosRoot", ground);
   AddScreen(b, videos, kSampleVideoScreen, -10, 11, true, screenMat);
   int fx = b.AddNode("FxShaderRoot", ground);

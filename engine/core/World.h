@@ -77,6 +77,9 @@ class World {
   /// released at shutdown, after the objects.
   template <class T>
   T& Service();
+  /// The service of type T when it was made already, else null.
+  template <class T>
+  T* FindService() const;
 
   /// Root objects of the scene, in creation order.
   const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
@@ -165,10 +168,16 @@ class World {
 };
 
 template <class T>
-T& World::Service() {
-  for (auto& [type, service] : services_) {
-    if (type == std::type_index(typeid(T))) return *static_cast<T*>(service.get());
+T* World::FindService() const {
+  for (const auto& [type, service] : services_) {
+    if (type == std::type_index(typeid(T))) return static_cast<T*>(service.get());
   }
+  return nullptr;
+}
+
+template <class T>
+T& World::Service() {
+  if (T* made = FindService<T>()) return *made;
   auto service = std::make_shared<T>(*this);
   services_.emplace_back(std::type_index(typeid(T)), service);
   return *service;

@@ -184,6 +184,21 @@ void HttpClient::Cancel(int id) {
 
 size_t HttpClient::inFlight() const { return transfers_.size(); }
 
+std::vector<HttpTransferProgress> HttpClient::Progress() const {
+  std::vector<HttpTransferProgress> out;
+  for (const auto& [id, transfer] : transfers_) {
+    curl_off_t expected = -1;
+    curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    out.push_back({transfer->request.method, transfer->request.url, static_cast<int64_t>(transfer->response.body.size()),
+                   static_cast<int64_t>(expected)});
+  }
+  return out;
+}
+
+void HttpClient::SetObserver(std::function<void(const HttpRequest&, const HttpResponse&)> observer) {
+  observer_ = std::move(observer);
+}
+
 void HttpClient::Poll() {
   if (transfers_.empty()) return;
   auto* multi = static_cast<CURLM*>(multi_);
@@ -203,6 +218,7 @@ void HttpClient::Poll() {
     transfers_.erase(it);
   }
   for (auto& transfer : finished) {
+    if (observer_) Guarded("HTTP observer", [&] { observer_(transfer->request, transfer->response); });
     if (transfer->done) Guarded("HTTP completion", [&] { transfer->done(transfer->response); });
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // HTTP transfers: asynchronous ones whose completions run on the main loop (the world's frame
 // services poll them), and one blocking form with a time-out.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,16 @@ struct HttpResponse {
   std::string Header(const std::string& name) const;
 };
 
+/// One transfer under way, as a progress display shows it.
+struct HttpTransferProgress {
+  std::string method;
+  std::string url;
+  /// Body bytes received so far.
+  int64_t received = 0;
+  /// The announced body size; -1 while unknown.
+  int64_t expected = -1;
+};
+
 /// "a=1&b=x%20y": fields URL-encoded for a form body.
 std::string FormEncode(const HttpFields& fields);
 
@@ -63,6 +74,10 @@ class HttpClient {
   /// Ends a transfer without calling its completion.
   void Cancel(int id);
   size_t inFlight() const;
+  /// The transfers under way, in start order.
+  std::vector<HttpTransferProgress> Progress() const;
+  /// Sees every transfer that ends (on the main loop, before its completion); null removes it.
+  void SetObserver(std::function<void(const HttpRequest&, const HttpResponse&)> observer);
 
   /// Runs one transfer to its end on the calling thread, waiting at most `timeoutMs`.
   static HttpResponse SendBlocking(HttpRequest request, long timeoutMs);
@@ -76,6 +91,7 @@ class HttpClient {
   void* multi_ = nullptr;
   int nextId_ = 1;
   std::map<int, std::unique_ptr<Transfer>> transfers_;
+  std::function<void(const HttpRequest&, const HttpResponse&)> observer_;
 };
 
 }  // namespace pel

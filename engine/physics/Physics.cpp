@@ -79,13 +79,15 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
   return true;
 }
 
-/// Distance along the unit ray to the shape, or a negative value when it misses.
+/// Distance along the unit ray to the shape, or a negative value when it misses. A ray that
+/// starts inside a volume does not hit it, so a tap from inside a proximity volume reaches what
+/// lies within.
 float RayDistance(const WorldShape& s, Vec3 origin, Vec3 dir) {
   if (s.kind == WorldShape::Kind::Sphere) {
     Vec3 oc = origin - s.center;
     float b = glm::dot(oc, dir);
     float c = glm::dot(oc, oc) - s.radius * s.radius;
-    if (c <= 0) return 0;
+    if (c <= 0) return -1;
     float disc = b * b - c;
     if (b > 0 || disc < 0) return -1;
     return -b - std::sqrt(disc);
@@ -108,7 +110,7 @@ float RayDistance(const WorldShape& s, Vec3 origin, Vec3 dir) {
     far = std::min(far, t2);
     if (near > far) return -1;
   }
-  return near;
+  return near > 0 ? near : -1;
 }
 
 }  // namespace

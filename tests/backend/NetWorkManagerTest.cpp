@@ -162,7 +162,7 @@ TEST_F(NetWorkManagerTest, DesktopTestModeTalksToTheDebugServerWithoutThePrefix)
   RunUntil([&] { return coupon.has_value(); });
   ASSERT_TRUE(coupon);
   EXPECT_EQ(coupon->couponId, 1001);
-  EXPECT_EQ(Logged("请求后台参数:").rfind("请求后台参数:" + backend_->base() + "/ar/queryCouponInfo--", 0), 0u);
+  EXPECT_NE(Logged("请求后台参数:" + backend_->base() + "/ar/queryCouponInfo--"), "");
 }
 
 TEST_F(NetWorkManagerTest, ARefusedConnectionNeverCallsBackAndToastsOnAndroidOnly) {

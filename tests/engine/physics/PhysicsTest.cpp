@@ -100,6 +100,26 @@ TEST_F(PhysicsTest, RaycastReturnsTheNearestHitWithinTheLengthLimit) {
   EXPECT_FLOAT_EQ(hit.distance, 9.0f);
 }
 
+TEST_F(PhysicsTest, ARayFromInsideAVolumeGoesThroughItToWhatLiesWithin) {
+  for (bool sphere : {false, true}) {
+    GameObject* area = GameObject::Create("Area");
+    if (sphere) {
+      area->AddComponent<SphereCollider>()->radius = 6;
+    } else {
+      area->AddComponent<BoxCollider>()->size = {12, 12, 12};
+    }
+    area->GetComponent<Collider>()->isTrigger = true;
+    GameObject* prop = GameObject::Create("Prop", &area->transform());
+    prop->transform().SetLocalPosition({0, 0, 3});
+    prop->AddComponent<BoxCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(world().physics().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.gameObject, prop) << (sphere ? "sphere" : "box");
+    EXPECT_FLOAT_EQ(hit.distance, 2.5f);
+    area->SetActive(false);
+  }
+}
+
 TEST_F(PhysicsTest, PointerDownReachesTheObjectUnderTheMainCameraRay) {
   GameObject* cameraObject = GameObject::Create("Camera");
   cameraObject->SetTag("MainCamera");

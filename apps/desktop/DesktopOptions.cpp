@@ -1,0 +1,101 @@
+#include "apps/desktop/DesktopOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "apps/desktop/ScenarioSteps.h"
+
+namespace pel::desktop {
+namespace {
+
+bool ParseNumber(const std::string& text, double& out) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+bool ParsePoint(const std::string& text, Vec2& out) {
+  const size_t comma = text.find(',');
+  double x = 0;
+  double z = 0;
+  if (comma == std::string::npos || !ParseNumber(text.substr(0, comma), x) || !ParseNumber(text.substr(comma + 1), z))
+    return false;
+  out = Vec2(static_cast<float>(x), static_cast<float>(z));
+  return true;
+}
+
+/// Applies one option that takes a value; the error names it when the value is unsound.
+void Apply(const std::string& option, const std::string& value, DesktopOptions& o) {
+  if (option == "--backend") {
+    if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) o.error = "--backend needs an http(s) URL";
+    o.backendUrl = value;
+    while (!o.backendUrl.empty() && o.backendUrl.back() == '/') o.backendUrl.pop_back();
+  } else if (option == "--until") {
+    if (value != "loaded") o.error = "--until takes \"loaded\"";
+    o.untilLoaded = true;
+  } else if (option == "--seconds") {
+    if (!ParseNumber(value, o.seconds) || o.seconds <= 0) o.error = "--seconds needs a positive number";
+  } else if (option == "--scenario") {
+    o.scenarioFile = value;
+  } else if (option == "--report") {
+    o.reportFile = value;
+  } else if (option == "--start") {
+    Vec2 point;
+    if (!ParsePoint(value, point)) o.error = "--start needs x,z in metres";
+    o.start = point;
+  } else if (option == "--data") {
+    o.dataDir = value;
+  } else {
+    o.error = "unknown option " + option;
+  }
+}
+
+}  // namespace
+
+DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
+  DesktopOptions o;
+  for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--fast") {
+      o.fast = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      const size_t eq = arg.find('=');
+      const std::string option = arg.substr(0, eq);
+      if (eq != std::string::npos) {
+        Apply(option, arg.substr(eq + 1), o);
+      } else if (i + 1 < args.size()) {
+        Apply(option, args[++i], o);
+      } else {
+        o.error = option + " needs a value";
+      }
+    } else {
+      o.error = "unexpected argument " + arg;
+    }
+  }
+  return o;
+}
+
+std::string DesktopUsage() {
+  std::string text =
+      "Usage: pelorin-desktop [options]\n"
+      "Runs the module in desktop test mode on the sample airport (SHA, floor F2) and prints what\n"
+      "it does as a timeline.\n\n"
+      "  --backend URL    use the backend at URL (default: start one in-process on 127.0.0.1:17101)\n"
+      "  --fast           simulated time: 1/60 s per frame, held while a network transfer is under way\n"
+      "  --until loaded   stop once the loading bar is full\n"
+      "  --seconds N      bound the run's wall-clock time (default 120)\n"
+      "  --scenario FILE  a JSON list of steps run in order after loading (below)\n"
+      "  --report FILE    write the run's report as JSON\n"
+      "  --start X,Z      where the simulated user starts (default: the floor's entrance)\n"
+      "  --data DIR       the read-only data folder (default: ../data beside the program)\n"
+      "  --help           this text\n\n"
+      "Scenario steps:\n";
+  text += ScenarioStepTable();
+  text +=
+      "\nExit status: 0 when the run did what was asked; 1 when the backend cannot be reached, the\n"
+      "floor does not load within the bound or a step cannot be done; 2 for a bad command line.\n";
+  return text;
+}
+
+}  // namespace pel::desktop

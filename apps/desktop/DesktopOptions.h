@@ -1,0 +1,37 @@
+#pragma once
+// The command line of pelorin-desktop.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace pel::desktop {
+
+struct DesktopOptions {
+  /// The backend the module talks to; empty: start the stand-in in-process on kBackendPort.
+  std::string backendUrl;
+  /// Frames advance the clock by 1/60 s without waiting for real time.
+  bool fast = false;
+  /// Stop once the loading bar is full.
+  bool untilLoaded = false;
+  /// Wall-clock bound of the whole run.
+  double seconds = 120;
+  std::string scenarioFile;
+  std::string reportFile;
+  /// Where the simulated user stands at start (x, z); unset: the floor's entrance.
+  std::optional<Vec2> start;
+  /// The read-only data folder (packaged bundles, content cache); empty: beside the program.
+  std::string dataDir;
+  bool help = false;
+  /// Empty when the command line was understood.
+  std::string error;
+};
+
+inline constexpr int kBackendPort = 17101;
+
+DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args);
+/// The option summary with the scenario step table.
+std::string DesktopUsage();
+
+}  // namespace pel::desktop

@@ -1,0 +1,165 @@
+#include "apps/desktop/LoadWatcher.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "apps/desktop/Timeline.h"
+#include "core/GlobalDataTools.h"
+#include "engine/core/World.h"
+#include "engine/json/JsonValue.h"
+#include "engine/ui/Slider.h"
+#include "ui/UILoadSliderPanel.h"
+#include "ui/UIMgr.h"
+#include "ui/UIPanelMgr.h"
+
+namespace pel::desktop {
+namespace {
+
+double WallSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Kilobytes(int64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
+  return text;
+}
+
+std::string FileName(const std::string& url) { return url.substr(url.find_last_of('/') + 1); }
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+const JsonValue::Array* ListAt(const JsonValue& envelope, const std::string& path) {
+  const JsonValue* list = envelope.At(path);
+  return list && list->kind() == JsonValue::Kind::Array ? &list->items() : nullptr;
+}
+
+std::string TextAt(const JsonValue& value, const std::string& path) {
+  const JsonValue* text = value.At(path);
+  return text && text->kind() == JsonValue::Kind::String ? text->asString() : std::string();
+}
+
+}  // namespace
+
+LoadWatcher::LoadWatcher(World& world, Timeline& timeline, std::string backendUrl)
+    : world_(world), timeline_(timeline), backendUrl_(std::move(backendUrl)) {
+  HttpClient::Of(world_).SetObserver([this](const HttpRequest& q, const HttpResponse& r) { OnTransfer(q, r); });
+}
+
+LoadWatcher::~LoadWatcher() { HttpClient::Of(world_).SetObserver(nullptr); }
+
+void LoadWatcher::OnTransfer(const HttpRequest& request, const HttpResponse& response) {
+  const bool backendCall = request.method == "POST" && request.url.rfind(backendUrl_, 0) == 0;
+  if (backendCall && response.networkError) {
+    fatal_ = "cannot reach the backend at " + backendUrl_ + ": " + response.error;
+  } else if (backendCall && response.status >= 400) {
+    fatal_ = "the backend answered HTTP " + std::to_string(response.status) + " to " + request.url;
+  } else if (backendCall && EndsWith(request.url, "queryModelListByAirport")) {
+    OnModelList(response.body);
+  } else if (backendCall && EndsWith(request.url, "querySceneListByModel")) {
+    OnSceneList(response.body);
+  } else if (request.method == "GET" && response.networkError) {
+    timeline_.Add("download of " + FileName(request.url) + " failed (the module retries): " + response.error);
+  } else if (request.method == "GET") {
+    const char* what = floorModels_.count(request.url) ? "floor model" : "download";
+    timeline_.Add(std::string(what) + " " + FileName(request.url) + ": " + Kilobytes(static_cast<int64_t>(response.body.size())) +
+                  ", HTTP " + std::to_string(response.status));
+  }
+}
+
+void LoadWatcher::OnModelList(const std::string& body) {
+  auto envelope = JsonValue::Parse(body);
+  const JsonValue::Array* models = envelope ? ListAt(*envelope, "resultData.modelList") : nullptr;
+  if (!models) {
+    fatal_ = "the backend's model list is not understood";
+    return;
+  }
+  if (models->empty()) {
+    fatal_ = "the backend has no floor model for this airport and floor";
+    return;
+  }
+  for (const JsonValue& model : *models) floorModels_.insert(TextAt(model, "modelUrl"));
+  const JsonValue& first = models->front();
+  timeline_.Add("model list: " + std::to_string(models->size()) + " floor model(s); " + TextAt(first, "arTitle") +
+                ", projectId " + TextAt(first, "projectId"));
+}
+
+void LoadWatcher::OnSceneList(const std::string& body) {
+  auto envelope = JsonValue::Parse(body);
+  const JsonValue::Array* items = envelope ? ListAt(*envelope, "resultData.sceneList") : nullptr;
+  if (!items) {
+    fatal_ = "the backend's scene list is not understood";
+    return;
+  }
+  std::map<std::string, int> types;
+  for (const JsonValue& item : *items) {
+    const std::string type = TextAt(item, "sceneInfo.sceneType");
+    ++types[type];
+    if (type == "target") ++expected_["target"].total;
+    if (type == "advertise") ++expected_["advertise"].total;
+    if (type != "props" && type != "game") continue;
+    for (const JsonValue& props : *ListAt(item, "propsList")) {
+      if (const JsonValue::Array* models = ListAt(props, "threeDList")) expected_["props"].total += static_cast<int>(models->size());
+    }
+  }
+  std::string summary;
+  for (const auto& [type, count] : types) summary += (summary.empty() ? "" : ", ") + std::to_string(count) + " " + type;
+  timeline_.Add("scene list: " + std::to_string(items->size()) + " items (" + summary + ")");
+}
+
+void LoadWatcher::AfterFrame() {
+  ShowDownloads();
+  GlobalDataTools& tools = GlobalDataTools::Instance();
+  CountPlaced("target", tools.targetList.size());
+  CountPlaced("props", tools.propList.size());
+  CountPlaced("advertise", tools.advertiseList.size());
+  if (world_.activeSceneIndex() != scene_) {
+    scene_ = world_.activeSceneIndex();
+    timeline_.Add("scene " + std::to_string(scene_) + " (" + world_.activeSceneName() + ")");
+  }
+  UIPanelMgr* panels = UIPanelMgr::Instance();
+  UILoadSliderPanel* loading = panels ? panels->m_LoadSliderPanel.Get() : nullptr;
+  Slider* bar = loading ? loading->m_Slider.Get() : nullptr;
+  const int percent = bar ? static_cast<int>(bar->value() * 100 + 0.5f) / 25 * 25 : -1;
+  if (percent > barPercent_) {
+    barPercent_ = percent;
+    timeline_.Add("loading bar " + std::to_string(percent) + "%");
+  }
+  UIMgr* ui = UIMgr::Instance();
+  if (!loaded_ && ui && ui->gameIsInit) {
+    loaded_ = true;
+    timeline_.Add("loaded: the loading bar is full");
+  }
+}
+
+void LoadWatcher::ShowDownloads() {
+  const double now = WallSeconds();
+  for (const HttpTransferProgress& transfer : HttpClient::Of(world_).Progress()) {
+    if (!floorModels_.count(transfer.url) || transfer.received == 0) continue;
+    double& last = lastShown_[transfer.url];
+    if (now - last < 0.25) continue;
+    last = now;
+    std::string line = "floor model downloading: " + Kilobytes(transfer.received);
+    if (transfer.expected > 0) {
+      line += " of " + Kilobytes(transfer.expected) + " (" + std::to_string(transfer.received * 100 / transfer.expected) + "%)";
+    }
+    timeline_.Add(line);
+  }
+}
+
+void LoadWatcher::CountPlaced(const char* type, size_t now) {
+  Expected& e = expected_[type];
+  const std::vector<ItemData>& list = std::string(type) == "target"  ? GlobalDataTools::Instance().targetList
+                                      : std::string(type) == "props" ? GlobalDataTools::Instance().propList
+                                                                     : GlobalDataTools::Instance().advertiseList;
+  while (static_cast<size_t>(e.placed) < now) {
+    const ItemData& item = list[static_cast<size_t>(e.placed++)];
+    timeline_.Add("placed " + std::string(type) + " " + std::to_string(e.placed) + "/" + std::to_string(e.total) + ": " +
+                  item.ImageName);
+  }
+}
+
+}  // namespace pel::desktop

@@ -1,0 +1,53 @@
+#pragma once
+// Follows the module's loading from outside, as a person watching the phone and the network
+// would: the backend answers, the floor model's download, items placed by type, the loading bar.
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/net/Http.h"
+
+namespace pel {
+class World;
+}
+
+namespace pel::desktop {
+
+class Timeline;
+
+class LoadWatcher {
+ public:
+  LoadWatcher(World& world, Timeline& timeline, std::string backendUrl);
+  ~LoadWatcher();
+
+  /// Looks at the module once a frame has run.
+  void AfterFrame();
+  /// The loading bar is full.
+  bool loaded() const { return loaded_; }
+  /// Set when the run cannot go on (the backend cannot be reached or refuses); one line.
+  const std::string& fatal() const { return fatal_; }
+
+ private:
+  struct Expected {
+    int total = 0;
+    int placed = 0;
+  };
+  void OnTransfer(const HttpRequest& request, const HttpResponse& response);
+  void OnModelList(const std::string& body);
+  void OnSceneList(const std::string& body);
+  void ShowDownloads();
+  void CountPlaced(const char* type, size_t now);
+
+  World& world_;
+  Timeline& timeline_;
+  std::string backendUrl_;
+  std::set<std::string> floorModels_;
+  std::map<std::string, double> lastShown_;
+  std::map<std::string, Expected> expected_;
+  int scene_ = -1;
+  int barPercent_ = -1;
+  bool loaded_ = false;
+  std::string fatal_;
+};
+
+}  // namespace pel::desktop

@@ -1,0 +1,16 @@
+#pragma once
+// The JSON report of a run: whether the floor loaded, what was placed where, the timeline.
+#include <string>
+
+#include "engine/json/JsonValue.h"
+
+namespace pel::desktop {
+
+class Timeline;
+
+/// What the module holds now. `outcome` is "ok" or the line the run ended with.
+JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome);
+/// Writes `report` to `path`; false with `error` set when it cannot.
+bool WriteReport(const std::string& path, const JsonValue& report, std::string& error);
+
+}  // namespace pel::desktop

@@ -1,0 +1,387 @@
+#include "apps/desktop/ScenarioSteps.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "apps/desktop/SimulatedUser.h"
+#include "core/GlobalDataTools.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/UIMgr.h"
+
+namespace pel::desktop {
+namespace {
+
+constexpr float kReachMetres = 1;
+constexpr double kStuckSeconds = 5;
+
+double Now(const ScenarioContext& c) { return c.world.time().time(); }
+float FrameSeconds(const ScenarioContext& c) { return c.world.time().deltaTime(); }
+
+GameObject* FindIn(Transform& t, const std::string& name) {
+  if (t.gameObject()->name() == name) return t.gameObject();
+  for (int i = 0; i < t.childCount(); ++i) {
+    if (GameObject* found = FindIn(*t.GetChild(i), name)) return found;
+  }
+  return nullptr;
+}
+
+/// A placed object by name, active or not: the map content first, then the rest of the scene.
+GameObject* FindObject(World& world, const std::string& name) {
+  if (GameObject* map = GlobalDataTools::Instance().modleMapMgr.Get()) {
+    if (GameObject* found = FindIn(map->transform(), name)) return found;
+  }
+  for (const auto& root : world.roots()) {
+    if (GameObject* found = FindIn(root->transform(), name)) return found;
+  }
+  return nullptr;
+}
+
+/// Where a finger would aim: the middle of the object's first live volume, else its position.
+Vec3 AimPoint(const GameObject& object) {
+  for (Collider* collider : object.GetComponentsInChildren<Collider>()) {
+    if (!collider->isTrigger) return collider->worldShape().center;
+  }
+  return object.transform().position();
+}
+
+float Flat(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+/// Pointer down in one frame, up in the next, at a screen point.
+class Touch {
+ public:
+  /// Done once the finger is lifted.
+  bool Press(World& world, Vec2 at) {
+    if (phase_ == 0) world.input().TouchDown(0, at);
+    if (phase_ == 1) world.input().TouchUp(0, at);
+    return ++phase_ > 2;
+  }
+
+ private:
+  int phase_ = 0;
+};
+
+class WaitStep : public ScenarioStep {
+ public:
+  explicit WaitStep(double seconds) : seconds_(seconds) {}
+  std::string Describe() const override { return "wait " + std::to_string(seconds_) + " s"; }
+  StepState Advance(ScenarioContext& c, std::string&) override {
+    if (start_ < 0) start_ = Now(c);
+    return Now(c) >= start_ + seconds_ ? StepState::Done : StepState::Running;
+  }
+
+ private:
+  double seconds_;
+  double start_ = -1;
+};
+
+/// Walking somewhere; fails when the user makes no headway for a while.
+class WalkStep : public ScenarioStep {
+ protected:
+  StepState Walk(ScenarioContext& c, Vec3 goal, float stopWithin, std::string& error) {
+    if (!started_) {
+      started_ = true;
+      if (!c.user.WalkTo(goal, stopWithin, error)) return StepState::Failed;
+      lastMove_ = Now(c);
+      last_ = c.user.position();
+    }
+    if (!c.user.walking()) return StepState::Done;
+    if (Flat(c.user.position(), last_) > 0.05f) {
+      last_ = c.user.position();
+      lastMove_ = Now(c);
+    } else if (Now(c) > lastMove_ + kStuckSeconds) {
+      error = "the user got stuck on the way";
+      return StepState::Failed;
+    }
+    return StepState::Running;
+  }
+
+ private:
+  bool started_ = false;
+  double lastMove_ = 0;
+  Vec3 last_{0, 0, 0};
+};
+
+class WalkToStep : public WalkStep {
+ public:
+  explicit WalkToStep(Vec2 point) : point_(point) {}
+  std::string Describe() const override {
+    return "walk to (" + std::to_string(point_.x) + ", " + std::to_string(point_.y) + ")";
+  }
+  StepState Advance(ScenarioContext& c, std::string& error) override {
+    return Walk(c, Vec3(point_.x, 0, point_.y), 0, error);
+  }
+
+ private:
+  Vec2 point_;
+};
+
+class WalkToObjectStep : public WalkStep {
+ public:
+  explicit WalkToObjectStep(std::string name) : name_(std::move(name)) {}
+  std::string Describe() const override { return "walk to " + name_; }
+  StepState Advance(ScenarioContext& c, std::string& error) override {
+    GameObject* object = FindObject(c.world, name_);
+    if (!object) {
+      error = "no object named \"" + name_ + "\"";
+      return StepState::Failed;
+    }
+    const Vec3 goal = object->transform().position();
+    StepState state = Walk(c, Vec3(goal.x, 0, goal.z), kReachMetres * 0.9f, error);
+    if (state == StepState::Done && Flat(c.user.position(), goal) > kReachMetres) {
+      error = "\"" + name_ + "\" cannot be reached to within 1 m";
+      return StepState::Failed;
+    }
+    return state;
+  }
+
+ private:
+  std::string name_;
+};
+
+class TapStep : public ScenarioStep {
+ public:
+  explicit TapStep(std::string name) : name_(std::move(name)) {}
+  std::string Describe() const override { return "tap " + name_; }
+  StepState Advance(ScenarioContext& c, std::string& error) override {
+    if (!aimed_) {
+      GameObject* object = FindObject(c.world, name_);
+      if (!object) {
+        error = "no object named \"" + name_ + "\"";
+        return StepState::Failed;
+      }
+      const Vec3 aim = AimPoint(*object);
+      if (!c.user.TurnTowards(aim, FrameSeconds(c))) return StepState::Running;
+      c.user.FollowWithCamera();
+      Camera* camera = Camera::main();
+      const Vec3 screen = camera ? camera->WorldToScreenPoint(aim) : Vec3(-1);
+      if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > static_cast<float>(camera->pixelWidth()) ||
+          screen.y > static_cast<float>(camera->pixelHeight())) {
+        error = "\"" + name_ + "\" is not in the camera's view";
+        return StepState::Failed;
+      }
+      at_ = Vec2(screen.x, screen.y);
+      aimed_ = true;
+    }
+    return touch_.Press(c.world, at_) ? StepState::Done : StepState::Running;
+  }
+
+ private:
+  std::string name_;
+  bool aimed_ = false;
+  Vec2 at_{0, 0};
+  Touch touch_;
+};
+
+class TapUIStep : public ScenarioStep {
+ public:
+  explicit TapUIStep(std::string path) : path_(std::move(path)) {}
+  std::string Describe() const override { return "tap UI " + path_; }
+  StepState Advance(ScenarioContext& c, std::string& error) override {
+    if (!found_) {
+      UIMgr* ui = UIMgr::Instance();
+      Transform* element = ui ? ui->transform().Find("Canvas/UI/" + path_) : nullptr;
+      const auto* rect = element ? element->gameObject()->GetComponent<RectTransform>() : nullptr;
+      if (!rect || !element->gameObject()->activeInHierarchy()) {
+        error = "no UI element shown at \"" + path_ + "\"";
+        return StepState::Failed;
+      }
+      at_ = rect->worldRect().center();
+      found_ = true;
+    }
+    return touch_.Press(c.world, at_) ? StepState::Done : StepState::Running;
+  }
+
+ private:
+  std::string path_;
+  bool found_ = false;
+  Vec2 at_{0, 0};
+  Touch touch_;
+};
+
+class KeyStep : public ScenarioStep {
+ public:
+  KeyStep(std::string name, Key key) : name_(std::move(name)), key_(key) {}
+  std::string Describe() const override { return "key " + name_; }
+  StepState Advance(ScenarioContext& c, std::string&) override {
+    if (!pressed_) c.world.input().TapKey(key_);
+    return std::exchange(pressed_, true) ? StepState::Done : StepState::Running;
+  }
+
+ private:
+  std::string name_;
+  Key key_;
+  bool pressed_ = false;
+};
+
+class LocateStep : public ScenarioStep {
+ public:
+  explicit LocateStep(bool on) : on_(on) {}
+  std::string Describe() const override { return on_ ? "location fixes on" : "location fixes off"; }
+  StepState Advance(ScenarioContext& c, std::string&) override {
+    c.locating = on_;
+    return StepState::Done;
+  }
+
+ private:
+  bool on_;
+};
+
+bool ParseKey(const std::string& name, Key& key) {
+  static const std::pair<const char*, Key> named[] = {
+      {"Escape", Key::Escape}, {"Space", Key::Space},         {"Return", Key::Return},
+      {"Backspace", Key::Backspace}, {"Tab", Key::Tab},       {"UpArrow", Key::UpArrow},
+      {"DownArrow", Key::DownArrow}, {"LeftArrow", Key::LeftArrow}, {"RightArrow", Key::RightArrow}};
+  for (const auto& [text, value] : named) {
+    if (name == text) {
+      key = value;
+      return true;
+    }
+  }
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+    key = static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'A'));
+    return true;
+  }
+  return false;
+}
+
+using Parser = std::function<std::unique_ptr<ScenarioStep>(const JsonValue& value, std::string& error)>;
+
+struct StepKind {
+  const char* name;
+  const char* form;
+  const char* meaning;
+  Parser parse;
+};
+
+std::unique_ptr<ScenarioStep> Text(const JsonValue& v, std::string& error,
+                                   const std::function<std::unique_ptr<ScenarioStep>(std::string)>& make) {
+  if (v.kind() != JsonValue::Kind::String || v.asString().empty()) {
+    error = "needs a non-empty text";
+    return nullptr;
+  }
+  return make(v.asString());
+}
+
+const std::vector<StepKind>& Kinds() {
+  static const std::vector<StepKind> kinds = {
+      {"wait", "{\"wait\": SECONDS}", "let the module run for that long",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         if (!v.isNumber() || v.asDouble() < 0) {
+           error = "needs a number of seconds, 0 or more";
+           return nullptr;
+         }
+         return std::make_unique<WaitStep>(v.asDouble());
+       }},
+      {"walkTo", "{\"walkTo\": [X, Z]}", "walk there on the floor at 1.2 m/s",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         if (v.kind() != JsonValue::Kind::Array || v.items().size() != 2 || !v.items()[0].isNumber() ||
+             !v.items()[1].isNumber()) {
+           error = "needs [x, z] in metres";
+           return nullptr;
+         }
+         return std::make_unique<WalkToStep>(
+             Vec2(static_cast<float>(v.items()[0].asDouble()), static_cast<float>(v.items()[1].asDouble())));
+       }},
+      {"walkToObject", "{\"walkToObject\": \"NAME\"}", "walk to within 1 m of the placed object of that name",
+       [](const JsonValue& v, std::string& error) {
+         return Text(v, error, [](std::string s) { return std::make_unique<WalkToObjectStep>(std::move(s)); });
+       }},
+      {"tap", "{\"tap\": \"NAME\"}", "face the object and touch it on the screen",
+       [](const JsonValue& v, std::string& error) {
+         return Text(v, error, [](std::string s) { return std::make_unique<TapStep>(std::move(s)); });
+       }},
+      {"tapUI", "{\"tapUI\": \"PATH\"}", "touch the centre of the UI element at that path under Canvas/UI",
+       [](const JsonValue& v, std::string& error) {
+         return Text(v, error, [](std::string s) { return std::make_unique<TapUIStep>(std::move(s)); });
+       }},
+      {"key", "{\"key\": \"NAME\"}", "press and release a key (Escape is the back key, Space a test fix)",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         Key key = Key::None;
+         if (v.kind() != JsonValue::Kind::String || !ParseKey(v.asString(), key)) {
+           error = "needs a key name (Escape, Space, Return, Backspace, Tab, the arrows, A to Z)";
+           return nullptr;
+         }
+         return std::make_unique<KeyStep>(v.asString(), key);
+       }},
+      {"locate", "{\"locate\": true|false}", "the phone's location fixes (one a second, on at start) on or off",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         if (v.kind() != JsonValue::Kind::Bool) {
+           error = "needs true or false";
+           return nullptr;
+         }
+         return std::make_unique<LocateStep>(v.asBool());
+       }},
+  };
+  return kinds;
+}
+
+std::unique_ptr<ScenarioStep> ParseStep(const JsonValue& step, std::string& error) {
+  if (step.kind() != JsonValue::Kind::Object || step.members().size() != 1) {
+    error = "a step is an object with one member";
+    return nullptr;
+  }
+  const auto& [name, value] = step.members().front();
+  for (const StepKind& kind : Kinds()) {
+    if (name == kind.name) {
+      auto parsed = kind.parse(value, error);
+      if (!parsed) error = "\"" + name + "\" " + error;
+      return parsed;
+    }
+  }
+  error = "unknown step \"" + name + "\"";
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<ScenarioStep>> ParseScenario(const JsonValue& steps, std::string& error) {
+  std::vector<std::unique_ptr<ScenarioStep>> out;
+  if (steps.kind() != JsonValue::Kind::Array) {
+    error = "a scenario is a JSON list of steps";
+    return {};
+  }
+  for (size_t i = 0; i < steps.items().size(); ++i) {
+    auto step = ParseStep(steps.items()[i], error);
+    if (!step) {
+      error = "step " + std::to_string(i + 1) + ": " + error;
+      return {};
+    }
+    out.push_back(std::move(step));
+  }
+  return out;
+}
+
+std::vector<std::unique_ptr<ScenarioStep>> LoadScenario(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string parseError;
+  auto steps = JsonValue::Parse(text.str(), &parseError);
+  if (!steps) {
+    error = path + " is not JSON: " + parseError;
+    return {};
+  }
+  auto parsed = ParseScenario(*steps, error);
+  if (!error.empty()) error = path + ": " + error;
+  return parsed;
+}
+
+std::string ScenarioStepTable() {
+  std::string table;
+  for (const StepKind& kind : Kinds()) {
+    std::string form = kind.form;
+    form.resize(std::max<size_t>(form.size(), 30), ' ');
+    table += "  " + form + "  " + kind.meaning + "\n";
+  }
+  return table;
+}
+
+}  // namespace pel::desktop

@@ -1,0 +1,91 @@
+#include "apps/desktop/SimulatedUser.h"
+
+#include <cmath>
+
+#include "core/ModuleScenes.h"
+#include "engine/render/Camera.h"
+
+namespace pel::desktop {
+namespace {
+
+/// Heading about the vertical (degrees) of a flat direction.
+float Yaw(Vec3 direction) { return glm::degrees(std::atan2(direction.x, direction.z)); }
+
+float AngleBetween(float from, float to) {
+  float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
+  return d;
+}
+
+}  // namespace
+
+bool SimulatedUser::Attach(Vec3 start, std::string& error) {
+  GameObject* player = GameObject::Find(kPlayerObjectName);
+  Camera* camera = Camera::main();
+  if (!player || !camera) {
+    error = "the desktop scene has no user proxy or camera";
+    return false;
+  }
+  auto* agent = player->GetComponent<NavMeshAgent>();
+  if (!agent) agent = player->AddComponent<NavMeshAgent>();
+  agent->speed = kWalkingSpeed;
+  agent->angularSpeed = kTurnSpeed;
+  if (!agent->Warp(start)) {
+    error = "the start point (" + std::to_string(start.x) + ", " + std::to_string(start.z) +
+            ") is not on the floor's walkable surface";
+    return false;
+  }
+  agent_ = Ref<NavMeshAgent>(agent);
+  camera_ = Ref<GameObject>(camera->gameObject());
+  FollowWithCamera();
+  return true;
+}
+
+bool SimulatedUser::WalkTo(Vec3 point, float stopWithin, std::string& error) {
+  NavMeshAgent* agent = agent_.Get();
+  if (agent) agent->stoppingDistance = stopWithin;
+  if (!agent || !agent->SetDestination(point)) {
+    error = "no route to that point";
+    return false;
+  }
+  if (agent->pathStatus() != NavPathStatus::Ok) {
+    agent->ResetPath();
+    error = "that point cannot be reached on the floor";
+    return false;
+  }
+  return true;
+}
+
+bool SimulatedUser::walking() const {
+  const NavMeshAgent* agent = agent_.Get();
+  return agent && agent->hasPath() && agent->remainingDistance() > agent->stoppingDistance + 0.01f;
+}
+
+bool SimulatedUser::TurnTowards(Vec3 point, float seconds) {
+  NavMeshAgent* agent = agent_.Get();
+  if (!agent) return false;
+  Transform& t = agent->transform();
+  Vec3 to = point - t.position();
+  to.y = 0;
+  if (glm::length(to) < 1e-3f) return true;
+  const float heading = Yaw(t.rotation() * vec3::forward);
+  const float turn = AngleBetween(heading, Yaw(to));
+  const float step = kTurnSpeed * seconds;
+  const float applied = std::fabs(turn) <= step ? turn : std::copysign(step, turn);
+  t.SetRotation(Euler(0, heading + applied, 0));
+  return std::fabs(turn - applied) < 2;
+}
+
+Vec3 SimulatedUser::position() const {
+  const NavMeshAgent* agent = agent_.Get();
+  return agent ? agent->transform().position() : Vec3(0);
+}
+
+void SimulatedUser::FollowWithCamera() {
+  const NavMeshAgent* agent = agent_.Get();
+  GameObject* camera = camera_.Get();
+  if (!agent || !camera) return;
+  const Transform& body = agent->transform();
+  camera->transform().SetPositionAndRotation(body.position() + Vec3(0, kEyeHeight, 0), body.rotation());
+}
+
+}  // namespace pel::desktop

@@ -1,0 +1,39 @@
+#pragma once
+// The traveller holding the phone: the user's proxy body walks the floor's navigation mesh and
+// the content camera rides along at eye height, looking where the user faces.
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/nav/NavMeshAgent.h"
+
+namespace pel::desktop {
+
+class SimulatedUser {
+ public:
+  static constexpr float kWalkingSpeed = 1.2f;
+  static constexpr float kTurnSpeed = 180;
+  static constexpr float kEyeHeight = 1.5f;
+
+  /// Takes the desktop scene's proxy and camera and puts the user at `start` on the mesh;
+  /// false with `error` set when either object or the mesh is missing or the point is off it.
+  bool Attach(Vec3 start, std::string& error);
+  bool attached() const { return agent_.Get() != nullptr; }
+
+  /// Sets off towards `point`, stopping once the rest of the way is `stopWithin` (m); false with
+  /// `error` set when it cannot be reached.
+  bool WalkTo(Vec3 point, float stopWithin, std::string& error);
+  /// Still on the way.
+  bool walking() const;
+  /// Turns towards `point` at the turning speed; true once facing it (within 2 degrees).
+  bool TurnTowards(Vec3 point, float seconds);
+  Vec3 position() const;
+
+  /// Puts the camera at the user's eyes; run after each frame.
+  void FollowWithCamera();
+
+ private:
+  Ref<NavMeshAgent> agent_;
+  Ref<GameObject> camera_;
+};
+
+}  // namespace pel::desktop

@@ -1,0 +1,32 @@
+#pragma once
+// What a run did, as it happens: printed at once, kept for the report.
+#include <string>
+#include <vector>
+
+namespace pel {
+class World;
+}
+
+namespace pel::desktop {
+
+struct TimelineEvent {
+  /// Frame-clock seconds of the module.
+  double t = 0;
+  std::string event;
+};
+
+class Timeline {
+ public:
+  explicit Timeline(World& world) : world_(world) {}
+  /// Prints "[   1.23 s] event" on standard output and keeps it.
+  void Add(const std::string& event);
+  const std::vector<TimelineEvent>& events() const { return events_; }
+  /// The last event, or empty.
+  std::string last() const { return events_.empty() ? std::string() : events_.back().event; }
+
+ private:
+  World& world_;
+  std::vector<TimelineEvent> events_;
+};
+
+}  // namespace pel::desktop

@@ -1,0 +1,25 @@
+#pragma once
+// The module's scenes by build number: 0 the main scene (application controller, scene
+// selector, UI), 1 and 2 the AR scenes, 4 the desktop test scene (a camera and the user's proxy).
+#include <string>
+
+namespace pel {
+
+/// What the embedding program sets on the application controller.
+struct ModuleStart {
+  /// Desktop test mode: nothing is exchanged with the host; the floor below loads at start.
+  bool runAtWindow = false;
+  /// A request envelope in JSON whose "header" is used in desktop test mode.
+  std::string testData;
+  std::string airPortCode = "SHA";
+  std::string floor = "F2";
+};
+
+/// Registers the scenes on the current world and the module's prop tags and panels.
+void RegisterModuleScenes(const ModuleStart& start);
+
+/// Name of the user's proxy in the desktop test scene; it carries the tag the proximity
+/// triggers react to and follows the simulated phone.
+inline constexpr const char* kPlayerObjectName = "Player";
+
+}  // namespace pel

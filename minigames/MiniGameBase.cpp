@@ -1,0 +1,105 @@
+#include "minigames/MiniGameBase.h"
+
+#include "minigames/ActivityMgr.h"
+#include "ui/UIChildren.h"
+#include "ui/UIMainPanel.h"
+#include "ui/UIMgr.h"
+#include "ui/UIPanelMgr.h"
+#include "ui/UITipsMgr.h"
+
+namespace pel {
+namespace {
+
+Ref<GameObject> Part(const Transform& root, const char* name) {
+  Transform* found = FindDescendant(root, name);
+  return Ref<GameObject>(found ? found->gameObject() : nullptr);
+}
+
+void SetActive(const Ref<GameObject>& object, bool on) {
+  if (GameObject* o = object.Get()) o->SetActive(on);
+}
+
+UIMainPanel* MainPanel() {
+  UIPanelMgr* panels = UIPanelMgr::Instance();
+  return panels ? panels->m_MainPanel.Get() : nullptr;
+}
+
+void HideAllTips() {
+  if (UITipsMgr* tips = UIMgr::Tips()) tips->HideAllTips({});
+}
+
+}  // namespace
+
+void MiniGameBase::Awake() {
+  UIPanelBase::Awake();
+  gameContent = Part(transform(), "GameContent");
+  gameInfoPanel = Part(transform(), "GameInfoPanel");
+  successEndPanel = Part(transform(), "SuccessEndPanel");
+  failedEndPanel = Part(transform(), "FailedEndPanel");
+  btnBegin = FindInDescendants<Button>(transform(), "BtnBegin");
+  btnClose1 = FindInDescendants<Button>(transform(), "BtnClose1");
+}
+
+void MiniGameBase::Start() {
+  Ref<MiniGameBase> self(this);
+  if (Button* begin = btnBegin.Get()) begin->onClick.AddListener([self] {
+    if (self) self->GameBegin();
+  });
+  if (Button* close = btnClose1.Get()) close->onClick.AddListener([self] {
+    if (self) self->GameClose1();
+  });
+}
+
+void MiniGameBase::Show(float, std::function<void()>) {
+  ActivityMgr* activity = ActivityMgr::Instance();
+  if (activity && activity->isPlaying) return;
+  if (!isBegin) SetActive(gameInfoPanel, true);
+  HideAllTips();
+  if (UIMainPanel* main = MainPanel()) main->Hide(0, {});
+  if (activity) activity->isPlaying = false;
+  // Counted as shown, so that hiding it brings the main panel back.
+  m_visible = true;
+}
+
+void MiniGameBase::GameBegin() {
+  HideAllTips();
+  isBegin = true;
+  SetActive(gameInfoPanel, false);
+  SetActive(gameContent, true);
+}
+
+void MiniGameBase::GameRePlay() {
+  for (const Ref<GameObject>* panel : {&successEndPanel, &failedEndPanel}) {
+    if (GameObject* p = panel->Get(); p && p->activeSelf()) p->SetActive(false);
+  }
+}
+
+void MiniGameBase::NextGameLevel() {
+  if (ActivityMgr* activity = ActivityMgr::Instance()) activity->isPlaying = false;
+  Reset();
+  SetActive(gameContent, false);
+  SetActive(successEndPanel, false);
+  SetActive(failedEndPanel, false);
+  if (UIMainPanel* main = MainPanel()) main->OnBtnMiniGameClick();
+}
+
+void MiniGameBase::GameClose2() {
+  SetActive(gameContent, false);
+  SetActive(successEndPanel, false);
+  SetActive(failedEndPanel, false);
+  isBegin = false;
+  BackToMainPanel();
+}
+
+void MiniGameBase::GameClose1() {
+  SetActive(gameInfoPanel, false);
+  isBegin = false;
+  BackToMainPanel();
+}
+
+void MiniGameBase::BackToMainPanel() {
+  if (UIMainPanel* main = MainPanel()) main->Show(0, {});
+  if (ActivityMgr* activity = ActivityMgr::Instance()) activity->isPlaying = false;
+}
+
+}  // namespace pel
