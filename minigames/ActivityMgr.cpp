@@ -28,8 +28,8 @@ void SetActive(const Ref<GameObject>& object, bool on) {
 
 ActivityMgr* ActivityMgr::Instance() { return InstanceSlot().Get(); }
 
-void ActivityMgr::Awake() {
-  MiniGameBase::Awake();
+void ActivityMgr::Init() {
+  MiniGameBase::Init();
   InstanceSlot() = Ref<ActivityMgr>(this);
   activityContent = Part(transform(), "ActivityContent");
   if (Transform* list = FindDescendant(transform(), "BtnShopList")) {
@@ -38,14 +38,14 @@ void ActivityMgr::Awake() {
   btnClose = FindInDescendants<Button>(transform(), "BtnClose");
   btnCompound = FindInDescendants<Button>(transform(), "BtnCompound");
   redPackageText = Part(transform(), "RedPackageText");
+  Connect();
 }
 
 void ActivityMgr::OnDestroy() {
   if (InstanceSlot().Get() == this) InstanceSlot().Reset();
 }
 
-void ActivityMgr::Start() {
-  MiniGameBase::Start();
+void ActivityMgr::Connect() {
   Ref<ActivityMgr> self(this);
   for (size_t i = 0; i < btnShopList.size(); ++i) {
     if (Button* button = btnShopList[i].Get()) button->onClick.AddListener([self, i] {

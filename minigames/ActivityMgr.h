@@ -43,10 +43,9 @@ class ActivityMgr : public MiniGameBase {
   /// 1 once the reward was opened.
   int activityState = 0;
 
-  /// Binds "ActivityContent", the buttons under "BtnShopList", "BtnClose", "BtnCompound" and
-  /// "RedPackageText" (each may be absent).
-  void Awake() override;
-  void Start() override;
+  /// Becomes the live panel; binds "ActivityContent", the buttons under "BtnShopList",
+  /// "BtnClose", "BtnCompound" and "RedPackageText" (each may be absent) and connects them.
+  void Init() override;
   void OnDestroy() override;
   void Show(float waitTime, std::function<void()> action) override;
   void Hide(float waitTime, std::function<void()> action) override;
@@ -58,6 +57,9 @@ class ActivityMgr : public MiniGameBase {
   /// Marks the game being played as won and puts its prop's root to sleep.
   void SetCurrentGameState();
   std::shared_ptr<Component> Clone() const override { return std::make_shared<ActivityMgr>(*this); }
+
+ private:
+  void Connect();
 };
 
 }  // namespace pel

@@ -30,17 +30,14 @@ void HideAllTips() {
 
 }  // namespace
 
-void MiniGameBase::Awake() {
-  UIPanelBase::Awake();
+void MiniGameBase::Init() {
+  UIPanelBase::Init();
   gameContent = Part(transform(), "GameContent");
   gameInfoPanel = Part(transform(), "GameInfoPanel");
   successEndPanel = Part(transform(), "SuccessEndPanel");
   failedEndPanel = Part(transform(), "FailedEndPanel");
   btnBegin = FindInDescendants<Button>(transform(), "BtnBegin");
   btnClose1 = FindInDescendants<Button>(transform(), "BtnClose1");
-}
-
-void MiniGameBase::Start() {
   Ref<MiniGameBase> self(this);
   if (Button* begin = btnBegin.Get()) begin->onClick.AddListener([self] {
     if (self) self->GameBegin();
@@ -53,6 +50,8 @@ void MiniGameBase::Start() {
 void MiniGameBase::Show(float, std::function<void()>) {
   ActivityMgr* activity = ActivityMgr::Instance();
   if (activity && activity->isPlaying) return;
+  // Panels are authored switched off; the entry screen needs its panel on.
+  gameObject()->SetActive(true);
   if (!isBegin) SetActive(gameInfoPanel, true);
   HideAllTips();
   if (UIMainPanel* main = MainPanel()) main->Hide(0, {});

@@ -30,10 +30,9 @@ class MiniGameBase : public UIPanelBase {
   Ref<GameObject> m_navigationTarget;
 
   /// Binds the authored parts by name ("GameContent", "GameInfoPanel", "SuccessEndPanel",
-  /// "FailedEndPanel", "BtnBegin", "BtnClose1"); each may be absent.
-  void Awake() override;
-  /// Connects the start and close buttons.
-  void Start() override;
+  /// "FailedEndPanel", "BtnBegin", "BtnClose1"; each may be absent) and connects the start and
+  /// close buttons. Run by the panel registry, also while the panel is hidden.
+  void Init() override;
   /// The entry screen, instead of the base animation; nothing while the activity panel is open.
   void Show(float waitTime, std::function<void()> action) override;
 

@@ -181,7 +181,9 @@ class Session {
     std::string error;
     if (!user_.Attach(start, error)) return error;
     const Vec3 at = user_.position();
-    timeline_.Add("the user stands at (" + std::to_string(at.x) + ", " + std::to_string(at.z) + ")");
+    char text[64];
+    std::snprintf(text, sizeof text, "the user stands at (%.1f, %.1f)", at.x, at.z);
+    timeline_.Add(text);
     return {};
   }
 
@@ -255,6 +257,8 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
     std::fprintf(stderr, "pelorin-desktop: cannot make a temporary folder\n");
     return 1;
   }
+  const fs::path logPath = exeDir.parent_path() / "pelorin-desktop.log";
+  ModuleLog log(logPath);
   InProcessBackend backend;
   std::string backendUrl = options.backendUrl;
   if (backendUrl.empty()) {
@@ -264,8 +268,6 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
     }
     backendUrl = backend.url();
   }
-  const fs::path logPath = exeDir.parent_path() / "pelorin-desktop.log";
-  ModuleLog log(logPath);
   World world(Folders(options, exeDir, folder.path()));
   PelorinSettings settings = PelorinSettings::Current();
   settings.debugServerUrl = backendUrl;

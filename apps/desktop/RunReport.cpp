@@ -5,6 +5,7 @@
 #include "apps/desktop/Timeline.h"
 #include "core/GameMgr.h"
 #include "core/GlobalDataTools.h"
+#include "ui/UIMgr.h"
 
 namespace pel::desktop {
 namespace {
@@ -28,6 +29,30 @@ JsonValue Lists() {
   return lists;
 }
 
+/// Names of the placed props that are awake (their first child on).
+JsonValue AwakeProps() {
+  JsonValue awake = JsonValue::MakeArray();
+  GameObject* map = GlobalDataTools::Instance().modleMapMgr.Get();
+  Transform* props = map ? map->transform().Find("PropsRoot") : nullptr;
+  for (int i = 0; props && i < props->childCount(); ++i) {
+    Transform* first = props->GetChild(i)->GetChild(0);
+    if (first && first->gameObject()->activeInHierarchy()) awake.Push(props->GetChild(i)->gameObject()->name());
+  }
+  return awake;
+}
+
+/// Names of the UI panels whose objects are on (a hidden panel may stay on).
+JsonValue ShownPanels() {
+  JsonValue shown = JsonValue::MakeArray();
+  UIMgr* ui = UIMgr::Instance();
+  Transform* panels = ui ? ui->transform().Find("Canvas/UI/UIPanelMgr") : nullptr;
+  for (int i = 0; panels && i < panels->childCount(); ++i) {
+    GameObject* panel = panels->GetChild(i)->gameObject();
+    if (panel->activeInHierarchy()) shown.Push(panel->name());
+  }
+  return shown;
+}
+
 }  // namespace
 
 JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome) {
@@ -38,6 +63,11 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("arCount", game ? game->m_arCount : 0);
   report.Set("placed", Placed());
   report.Set("lists", Lists());
+  GameObject* map = GlobalDataTools::Instance().modleMapMgr.Get();
+  report.Set("mapShown", map && map->activeInHierarchy());
+  report.Set("signalIndex", game ? game->signalIndex : 0);
+  report.Set("awake", AwakeProps());
+  report.Set("activePanels", ShownPanels());
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {
     JsonValue event = JsonValue::MakeObject();

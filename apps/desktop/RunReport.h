@@ -1,5 +1,6 @@
 #pragma once
-// The JSON report of a run: whether the floor loaded, what was placed where, the timeline.
+// The JSON report of a run: whether the floor loaded, what was placed where, what is awake and
+// on screen at the end, the timeline.
 #include <string>
 
 #include "engine/json/JsonValue.h"

@@ -1,5 +1,6 @@
 #include "apps/desktop/ScenarioSteps.h"
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -17,6 +18,12 @@ namespace {
 
 constexpr float kReachMetres = 1;
 constexpr double kStuckSeconds = 5;
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
 
 double Now(const ScenarioContext& c) { return c.world.time().time(); }
 float FrameSeconds(const ScenarioContext& c) { return c.world.time().deltaTime(); }
@@ -67,7 +74,7 @@ class Touch {
 class WaitStep : public ScenarioStep {
  public:
   explicit WaitStep(double seconds) : seconds_(seconds) {}
-  std::string Describe() const override { return "wait " + std::to_string(seconds_) + " s"; }
+  std::string Describe() const override { return "wait " + Number(seconds_) + " s"; }
   StepState Advance(ScenarioContext& c, std::string&) override {
     if (start_ < 0) start_ = Now(c);
     return Now(c) >= start_ + seconds_ ? StepState::Done : StepState::Running;
@@ -109,7 +116,7 @@ class WalkToStep : public WalkStep {
  public:
   explicit WalkToStep(Vec2 point) : point_(point) {}
   std::string Describe() const override {
-    return "walk to (" + std::to_string(point_.x) + ", " + std::to_string(point_.y) + ")";
+    return "walk to (" + Number(point_.x) + ", " + Number(point_.y) + ")";
   }
   StepState Advance(ScenarioContext& c, std::string& error) override {
     return Walk(c, Vec3(point_.x, 0, point_.y), 0, error);

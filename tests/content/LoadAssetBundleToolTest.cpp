@@ -54,6 +54,20 @@ TEST_F(LoadAssetBundleToolTest, TheUIRootComesFromThePackagedBundleOnItsFirstRun
   EXPECT_NE(GameObject::Find("Canvas/UI/UIPanelMgr/LoadSliderPanel"), nullptr) << "the loading panel is shown";
 }
 
+TEST_F(LoadAssetBundleToolTest, ThePackagedFloorShippedWithTheBuildLoads) {
+  const std::string shipped = std::string(PELORIN_DATA_DIR) + "/AssetBundle/sha_10000053_39/armap.pelorin";
+  ASSERT_TRUE(std::filesystem::is_regular_file(shipped)) << "the build ships " << shipped;
+  const std::string folder = world().application().dataPath() + "/AssetBundle/sha_10000053_39";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(shipped, folder + "/armap.pelorin");
+  GameObject* map = GameObject::Create("Tool")->AddComponent<LoadAssetBundleTool>()->LoadGround();
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(map->inScene());
+  EXPECT_NE(map->transform().Find("Planes"), nullptr);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::string(PELORIN_DATA_DIR) + "/StreamingAssets/Video/loadvideo.mp4"))
+      << "the loading screen's video ships too";
+}
+
 TEST_F(LoadAssetBundleToolTest, MissingBundlesGiveNothing) {
   auto* tool = GameObject::Create("Tool")->AddComponent<LoadAssetBundleTool>();
   EXPECT_EQ(tool->LoadUI(), nullptr);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "backend/NetWorkManager.h"
 #include "content/CacheNames.h"
 #include "content/LoadAssetData.h"
 #include "content/ResourceManager.h"
@@ -170,6 +171,37 @@ TEST_F(ResourceManagerTest, TheFloorModelBecomesTheMapContentRoot) {
   EXPECT_TRUE(root->inScene());
   EXPECT_NE(root->transform().Find("Planes"), nullptr);
   EXPECT_EQ(GlobalDataTools::Instance().modleDic.count(Url("maps/SHA_F2.pelorin")), 1u);
+}
+
+TEST_F(ResourceManagerTest, LeavingTheARViewKeepsTheModelTemplatesForTheNextEntry) {
+  std::vector<std::shared_ptr<GameObject>> templates;
+  auto keep = [&](std::shared_ptr<GameObject> t, const SceneListItem&) { templates.push_back(t); };
+  const std::string cached = Url("props/treasure.pelorin");
+  const std::string downloaded = Url("props/diamond.pelorin");
+  manager_->StartRoutine(manager_->LoadPropModle(cached, Item("宝箱"), keep));
+  RunUntil([&] { return templates.size() == 1; });
+  // A second run of the app finds the first model in the cache folder, the other on the network.
+  GlobalDataTools::Instance().modleDic.clear();
+  manager_->StartRoutine(manager_->LoadPropModle(cached, Item("宝箱"), keep));
+  manager_->StartRoutine(manager_->LoadPropModle(downloaded, Item("钻石"), keep));
+  RunUntil([&] { return templates.size() == 3; });
+  ASSERT_EQ(templates.size(), 3u);
+  EXPECT_EQ(Count("本地缓存道具加载成功:"), 1) << "the first came from the cache file";
+
+  NetWorkManager::Instance()->UnityCancle();
+  world_->Tick(0.01);
+  std::filesystem::remove(manager_->ModelCachePath(cached));
+  std::filesystem::remove(manager_->ModelCachePath(downloaded));
+  for (const std::string& url : {cached, downloaded}) {
+    const size_t before = templates.size();
+    manager_->StartRoutine(manager_->LoadPropModle(url, Item("again"), keep));
+    ASSERT_EQ(templates.size(), before + 1) << url << " is answered from memory at once";
+    ASSERT_TRUE(templates.back()) << url;
+    EXPECT_FALSE(templates.back()->IsDestroyed()) << url;
+    EXPECT_GT(templates.back()->transform().childCount(), 0) << url << " keeps its model";
+    GameObject* placed = GameObject::Instantiate(*templates.back());
+    EXPECT_NE(placed->transform().GetChild(0), nullptr);
+  }
 }
 
 TEST_F(ResourceManagerTest, ADeadServerIsRetriedWithGrowingPausesUntilItComesBack) {

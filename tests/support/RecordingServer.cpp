@@ -8,9 +8,16 @@ RecordingServer::RecordingServer(std::string answer) : server_(std::make_unique<
   server_->Post(".*", [this, answer](const httplib::Request& req, httplib::Response& res) {
     {
       std::lock_guard lock(mutex_);
-      received_.push_back({req.path, req.body});
+      received_.push_back({"POST", req.path, req.body});
     }
     res.set_content(answer, "application/json");
+  });
+  server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard lock(mutex_);
+      received_.push_back({"GET", req.path, {}});
+    }
+    res.status = 404;
   });
   // One request per connection, so stopping never waits on an idle keep-alive.
   server_->set_keep_alive_max_count(1);

@@ -1,5 +1,6 @@
 #pragma once
-// A loopback HTTP peer that keeps every POST it receives and answers each with one fixed text.
+// A loopback HTTP peer that keeps every request it receives, answers each POST with one fixed
+// text and each GET with 404.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@ namespace pel::test {
 class RecordingServer {
  public:
   struct Received {
+    std::string method;
     std::string path;
     std::string body;
   };

@@ -1,0 +1,164 @@
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/TestWorld.h"
+
+namespace pel {
+namespace {
+
+using Json = nlohmann::json;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+struct RunResult {
+  int status = -1;
+  std::vector<std::string> lines;
+  std::string errors;
+};
+
+class DesktopRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = test::MakeTempDir("pelorin-desktop-test"); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  RunResult Run(std::vector<std::string> args) {
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, args);
+    RunResult result;
+    std::string line;
+    while (desktop.ReadLine(line, 120000)) result.lines.push_back(line);
+    result.status = desktop.Wait(10000);
+    result.errors = desktop.Errors();
+    return result;
+  }
+  std::string Scenario(const std::string& steps) {
+    const std::string path = (dir_ / ("scenario" + std::to_string(++scenarios_) + ".json")).string();
+    std::ofstream(path) << steps;
+    return path;
+  }
+  Json Report() const {
+    std::ifstream in(dir_ / "report.json");
+    return Json::parse(in);
+  }
+  std::string ReportPath() const { return (dir_ / "report.json").string(); }
+
+  std::filesystem::path dir_;
+  int scenarios_ = 0;
+};
+
+TEST_F(DesktopRunTest, TheSampleFloorLoadsAndTheReportMatchesTheSampleData) {
+  const Json scenes = Json::parse(std::ifstream(PELORIN_SAMPLE_SCENES))["sceneList"];
+  int targets = 0;
+  int models = 0;
+  for (const Json& item : scenes) {
+    const std::string type = item["sceneInfo"]["sceneType"];
+    targets += type == "target";
+    if (type == "props" || type == "game") {
+      for (const Json& props : item["propsList"]) models += static_cast<int>(props["threeDList"].size());
+    }
+  }
+  RunResult run = Run({"--fast", "--until", "loaded", "--report", ReportPath()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const Json report = Report();
+  EXPECT_EQ(report["loaded"], true);
+  EXPECT_EQ(report["outcome"], "ok");
+  EXPECT_EQ(report["arCount"], scenes.size());
+  EXPECT_EQ(report["placed"]["TargetsRoot"], targets);
+  EXPECT_EQ(report["placed"]["PropsRoot"], models);
+  EXPECT_EQ(report["lists"]["targetList"], targets);
+  EXPECT_EQ(report["lists"]["propList"], models);
+  EXPECT_EQ(report["placed"]["VideosRoot"], 1) << "the floor's own screen";
+  EXPECT_EQ(report["placed"]["GifRoot"], 1);
+  std::vector<std::string> events;
+  for (const Json& e : report["timeline"]) events.push_back(e["event"]);
+  EXPECT_THAT(events, Contains(HasSubstr("model list: 1 floor model")));
+  EXPECT_THAT(events, Contains("scene list: " + std::to_string(scenes.size()) + " items (4 advertise, 3 game, 6 props, 2 target)"));
+  EXPECT_THAT(events, Contains(HasSubstr("placed props " + std::to_string(models) + "/" + std::to_string(models))));
+  EXPECT_EQ(events.back(), "loaded: the loading bar is full");
+  EXPECT_THAT(run.lines, Contains(HasSubstr("loading bar 100%"))) << "the timeline is printed as it goes";
+}
+
+TEST_F(DesktopRunTest, AScenarioWalksToTheActivityPropAndOpensItsPanelWhichTheBackKeyDoesNotClose) {
+  RunResult run = Run({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/activity-panel.json", "--report", ReportPath()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const Json report = Report();
+  EXPECT_THAT(report["awake"], Contains("游戏活动")) << "the user's proxy woke the prop";
+  EXPECT_THAT(report["activePanels"], Contains("ActivityPanel"));
+  EXPECT_EQ(report["mapShown"], true) << "Escape is ignored while the activity panel plays";
+  EXPECT_EQ(report["signalIndex"], 3) << "the simulated phone keeps locating";
+  EXPECT_THAT(run.lines, Contains(HasSubstr("scenario done")));
+}
+
+TEST_F(DesktopRunTest, AFingerOnAGamePropThroughTheCameraPutsItToSleep) {
+  RunResult walk = Run({"--fast", "--scenario", Scenario(R"([{"walkToObject": "拼图游戏"}, {"wait": 0.5}])"), "--report", ReportPath()});
+  ASSERT_EQ(walk.status, 0) << walk.errors;
+  EXPECT_THAT(Report()["awake"], Contains("拼图游戏"));
+  RunResult tap = Run({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/tap-a-game.json", "--report", ReportPath()});
+  ASSERT_EQ(tap.status, 0) << tap.errors;
+  EXPECT_THAT(Report()["awake"], testing::Not(Contains("拼图游戏")));
+}
+
+TEST_F(DesktopRunTest, WhatCannotBeDoneEndsTheRunWithOneClearLine) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::string refused = test::RefusedBase();
+  const std::vector<Case> cases = {
+      {"unknown object", {"--scenario", Scenario(R"([{"walkToObject": "不存在"}])")},
+       "step 1 (walk to 不存在): no object named \"不存在\""},
+      {"unreachable point", {"--scenario", Scenario(R"([{"wait": 0.5}, {"walkTo": [0, -40]}])")},
+       "step 2 (walk to (0, -40)): "},
+      {"unreachable backend", {"--backend", refused}, "cannot reach the backend at " + refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    for (const char* extra : {"--fast", "--seconds", "60", "--report"}) args.push_back(extra);
+    args.push_back(ReportPath());
+    RunResult run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.errors, HasSubstr("pelorin-desktop: " + c.error));
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_NE(Report()["outcome"], "ok");
+  }
+}
+
+TEST_F(DesktopRunTest, ATakenBackendPortIsOneLineAndAFailure) {
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);
+  const int reuse = 1;
+  setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);  // past runs' closing connections
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(17101);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << "port 17101 is in use";
+  ASSERT_EQ(listen(holder, 1), 0);
+  RunResult run = Run({"--fast", "--until", "loaded"});
+  close(holder);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.errors, HasSubstr("pelorin-desktop: cannot start the backend on 127.0.0.1:17101"));
+  EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+}
+
+TEST_F(DesktopRunTest, ABadCommandLineShowsTheUsage) {
+  RunResult run = Run({"--until", "forever"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.errors, HasSubstr("--until takes \"loaded\""));
+  RunResult help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.lines, Contains(HasSubstr("{\"walkToObject\": \"NAME\"}")));
+}
+
+}  // namespace
+}  // namespace pel

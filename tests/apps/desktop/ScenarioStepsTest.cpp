@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "apps/desktop/ScenarioSteps.h"
+
+namespace pel::desktop {
+namespace {
+
+TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{R"({"wait": 1})", "a scenario is a JSON list of steps"},
+           Case{R"([{"wait": 1}, {"jump": 2}])", "step 2: unknown step \"jump\""},
+           Case{R"([{"wait": -1}])", "step 1: \"wait\" needs a number of seconds, 0 or more"},
+           Case{R"([{"walkTo": [1]}])", "step 1: \"walkTo\" needs [x, z] in metres"},
+           Case{R"([{"tap": ""}])", "step 1: \"tap\" needs a non-empty text"},
+           Case{R"([{"key": "F13"}])", "step 1: \"key\" needs a key name"},
+           Case{R"([{"wait": 1, "tap": "x"}])", "step 1: a step is an object with one member"},
+       }) {
+    std::string error;
+    auto steps = ParseScenario(*JsonValue::Parse(c.json), error);
+    EXPECT_TRUE(steps.empty()) << c.json;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.json << ": " << error;
+  }
+  std::string error;
+  auto steps = ParseScenario(*JsonValue::Parse(R"([{"wait": 0.5}, {"walkTo": [1, 2]}, {"tapUI": "A/B"},
+                                                   {"key": "Escape"}, {"locate": false}])"),
+                             error);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(steps[1]->Describe(), "walk to (1, 2)");
+}
+
+}  // namespace
+}  // namespace pel::desktop

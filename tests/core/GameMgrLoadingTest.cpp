@@ -1,0 +1,134 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/GlobalDataTools.h"
+#include "core/GlobalValues.h"
+#include "core/PelorinSettings.h"
+#include "frontends/SelectScene.h"
+#include "tests/support/ModuleTest.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/RecordingServer.h"
+#include "ui/UILoadSliderPanel.h"
+
+namespace pel {
+namespace {
+
+using ::testing::ElementsAre;
+
+class GameMgrLoadingTest : public test::ModuleTest {
+ protected:
+  void TearDown() override {
+    GameMgr::advertisePlacer = nullptr;
+    test::ModuleTest::TearDown();
+  }
+  /// Points desktop test mode at `peer` and starts a fresh controller with `testData`.
+  GameMgr* StartDesktop(const test::RecordingServer& peer, const std::string& testData) {
+    PelorinSettings settings;
+    settings.debugServerUrl = peer.base();
+    PelorinSettings::Set(settings);
+    GameObject* holder = GameObject::Create("Desktop");
+    holder->SetActive(false);
+    auto* game = holder->AddComponent<GameMgr>();
+    game->runAtWindow = true;
+    game->testData = testData;
+    holder->SetActive(true);
+    return game;
+  }
+  void RunUntilReceived(const test::RecordingServer& peer, size_t count) {
+    for (int i = 0; i < 500 && peer.received().size() < count; ++i) Run(1, kFrame);
+  }
+  static std::string ModelList(const std::vector<std::string>& projectIds, const std::string& base) {
+    std::string list;
+    for (size_t i = 0; i < projectIds.size(); ++i) {
+      list += std::string(i ? "," : "") + R"({"modelId":)" + std::to_string(i + 1) + R"(,"projectId":")" +
+              projectIds[i] + R"(","modelUrl":")" + base + "/maps/floor" + std::to_string(i) + R"(.pelorin"})";
+    }
+    return R"({"resultCode":"200","errMsg":"","success":true,"resultData":{"modelList":[)" + list + "]}}";
+  }
+};
+
+TEST_F(GameMgrLoadingTest, DesktopTestModeAsksForItsFloorWithTheTestHeaderAndNoHostMessage) {
+  auto host = std::make_shared<test::RecordingHost>();
+  SetHost(world(), host);
+  test::RecordingServer peer(R"({"resultCode":"200","success":true,"resultData":{"modelList":[]}})");
+  StartDesktop(peer, R"({"header":{"uid":"desk-user","token":"t-1"},"request":{}})");
+  RunUntilReceived(peer, 1);
+  ASSERT_EQ(peer.received().size(), 1u);
+  const auto request = JsonValue::Parse(peer.received()[0].body);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(peer.received()[0].path, "/ar/queryModelListByAirport");
+  EXPECT_EQ(request->At("request.airportCode")->asString(), "SHA");
+  EXPECT_EQ(request->At("request.floor")->asString(), "F2");
+  EXPECT_EQ(request->At("header.uid")->asString(), "desk-user");
+  EXPECT_EQ(request->At("header.token")->asString(), "t-1");
+  EXPECT_TRUE(host->calls.empty());
+}
+
+TEST_F(GameMgrLoadingTest, TheProjectIdSetsTheMapIdsAndAMalformedOneStopsTheList) {
+  struct Case {
+    std::vector<std::string> ids;
+    int mapId, poiId;
+    std::vector<std::string> floorsAsked;
+  };
+  const std::vector<std::string> first = {"/maps/floor0.pelorin"};
+  for (const Case& c : {Case{{"120&35"}, 120, 35, first}, Case{{"7&8", "x&1", "9&9"}, 7, 8, first},
+                        Case{{"7&8", "12&", "9&9"}, 7, 8, first}, Case{{"7&8", "3&4&5", "9&9"}, 7, 8, first},
+                        Case{{"1&2", "3&4"}, 3, 4, {"/maps/floor0.pelorin", "/maps/floor1.pelorin"}}}) {
+    SCOPED_TRACE(c.ids.back());
+    GlobalValues::MapID = 163;
+    GlobalValues::PoiID = 109;
+    test::RecordingServer floors("{}");
+    test::RecordingServer backend(ModelList(c.ids, floors.base()));
+    GameMgr* game = StartDesktop(backend, "{}");
+    RunUntilReceived(backend, 1);
+    Run(25, kFrame);
+    EXPECT_EQ(GlobalValues::MapID, c.mapId);
+    EXPECT_EQ(GlobalValues::PoiID, c.poiId);
+    std::vector<std::string> asked;
+    for (const auto& r : floors.received()) asked.push_back(r.path);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, c.floorsAsked);
+    GameObject::Destroy(game->gameObject());
+    Run(1, kFrame);
+  }
+}
+
+TEST_F(GameMgrLoadingTest, ItemsArePlacedInListOrderAndTheARSceneFollowsTheLastPlacerAfterATenth) {
+  world().RegisterScene(SelectScene::kDesktopTestScene, "DesktopTestScene", [] {});
+  GameObject::Create("SelectScene")->AddComponent<SelectScene>();
+  game_->runAtWindow = true;
+  game_->navigationTargetTemplate = GameObject::CreateTemplate("Destination");
+  GameObject::Create("Marker", &game_->navigationTargetTemplate->transform());
+  CacheProp("mem://chest", "Untagged", "Chest");
+  std::vector<std::string> order;
+  double advertEnded = -1;
+  GameMgr::advertisePlacer = [&](Component&, const SceneListItem& item) -> Routine {
+    order.push_back(item.sceneInfo.sceneType + " with " + std::to_string(GlobalDataTools::Instance().targetList.size()) +
+                    " target(s) and " + std::to_string(GlobalDataTools::Instance().propList.size()) + " prop(s) placed");
+    co_await WaitSeconds{0.5};
+    advertEnded = world().time().time();
+  };
+  SceneListItem props = Item("props", "宝箱");
+  AddModels(props, {"mem://chest"});
+  std::vector<SceneListItem> list = {Item("target", "A12"), Item("advertise", "Board"), props, Item("video", "Other")};
+  double sceneAt = -1;
+  RoutineHandle run = game_->StartRoutine(game_->LoadSceneProp(list));
+  for (int i = 0; i < 100 && sceneAt < 0; ++i) {
+    Run(1, kFrame);
+    if (world().activeSceneIndex() == SelectScene::kDesktopTestScene) sceneAt = world().time().time();
+  }
+  EXPECT_EQ(game_->m_arCount, 4);
+  EXPECT_THAT(order, ElementsAre("advertise with 1 target(s) and 0 prop(s) placed"));
+  EXPECT_EQ(GlobalDataTools::Instance().propList.size(), 1u);
+  EXPECT_EQ(map_->navigationTargetRoot->transform().childCount(), 1);
+  EXPECT_EQ(PropsRoot().childCount(), 1);
+  ASSERT_GT(advertEnded, 0);
+  EXPECT_GE(sceneAt, advertEnded + 0.1 - 1e-9);
+  EXPECT_LE(sceneAt, advertEnded + 0.1 + 2 * kFrame);
+  EXPECT_GE(panels().m_LoadSliderPanel->m_sliderLoadValue, 1.0f);
+}
+
+}  // namespace
+}  // namespace pel
