@@ -3,6 +3,7 @@
 #include "content/LoadAssetBundleTool.h"
 #include "core/GameMgr.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/BuiltinResources.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -58,6 +59,8 @@ void BuildMainScene(const ModuleStart& start) {
   game->floor = start.floor;
   game->uiRootTemplate = UIRootTemplate();
   game->navigationTargetTemplate = NavigationTargetTemplate();
+  game->commentSprites = {Sprite::FromTexture(BuiltinTexture("Textures/Comment0")),
+                          Sprite::FromTexture(BuiltinTexture("Textures/Comment1"))};
   holder->SetActive(true);
   GameObject::Create("SelectScene")->AddComponent<SelectScene>();
 }

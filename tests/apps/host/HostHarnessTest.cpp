@@ -45,6 +45,23 @@ TEST(HostHarnessTest, AndroidHandshakeWithAHostThatAnswers) {
   EXPECT_NE(errors.find("unknown receiver SendNothing"), std::string::npos) << errors;
 }
 
+TEST(HostHarnessTest, ARefusedBackendDuringStartUpShowsTheAndroidToast) {
+  test::ChildProcess host(PELORIN_HOST_BIN, {"--platform", "android"});
+  ASSERT_TRUE(host.running());
+  NextLine(host);
+  NextLine(host);
+  host.WriteLine(Message("SendEnToUnity", R"({"value":"pro","apiUrl":"http://127.0.0.1:9"})"));
+  std::string hash = Json::parse(NextLine(host)["payload"].get<std::string>())["hash"];
+  host.WriteLine(Message("SendHeaderToUnity", Json{{"hash", hash}, {"value", {{"uid", "7"}}}}.dump()));
+  EXPECT_EQ(NextLine(host)["kind"], "unityArMapData");
+  host.WriteLine(Message("SendARDataToUnity", R"({"airportCode":"SHA","floor":"F2"})"));
+  Json toast = NextLine(host);
+  ASSERT_TRUE(toast.contains("toast")) << toast.dump();
+  EXPECT_NE(toast["toast"].get<std::string>().find("127.0.0.1"), std::string::npos) << "the connection error, shown";
+  host.CloseInput();
+  EXPECT_EQ(host.Wait(), 0);
+}
+
 TEST(HostHarnessTest, DesktopSendsNothingAndBadOptionsAreRefused) {
   test::ChildProcess desktop(PELORIN_HOST_BIN, {});
   desktop.WriteLine(Message("SendEnToUnity", R"({"value":"pro","apiUrl":"http://127.0.0.1:9"})"));
