@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/json/JsonValue.h"
+#include "engine/json/JsonWriter.h"
 
 // clang-format off
 #define PEL_JSON_EXPAND(x) x
@@ -123,6 +124,45 @@ JsonValue ToValue(const std::optional<T>& v) {
   return v ? ToValue(*v) : ToValue(T{});
 }
 
+// Writing straight to text, field for field as ToValue builds the tree.
+inline void Write(JsonWriter& out, const std::string& v) { out.String(v); }
+inline void Write(JsonWriter& out, int32_t v) { out.Integer(v); }
+inline void Write(JsonWriter& out, int64_t v) { out.Integer(v); }
+inline void Write(JsonWriter& out, float v) { out.Double(JsonValue::Widen(v)); }
+inline void Write(JsonWriter& out, double v) { out.Double(v); }
+inline void Write(JsonWriter& out, bool v) { out.Bool(v); }
+template <class T>
+void Write(JsonWriter& out, const std::vector<T>& list);
+template <class T>
+void Write(JsonWriter& out, const std::optional<T>& v);
+
+template <JsonRecord T>
+void Write(JsonWriter& out, const T& record) {
+  out.BeginObject();
+  auto visit = [&out](const char* name, const auto& field) {
+    out.Key(name);
+    Write(out, field);
+  };
+  record.VisitFields(visit);
+  out.EndObject();
+}
+
+template <class T>
+void Write(JsonWriter& out, const std::vector<T>& list) {
+  out.BeginArray();
+  for (const auto& item : list) Write(out, item);
+  out.EndArray();
+}
+
+template <class T>
+void Write(JsonWriter& out, const std::optional<T>& v) {
+  if (v) {
+    Write(out, *v);
+  } else {
+    Write(out, T{});
+  }
+}
+
 /// Each reader returns an empty text on success, else what was wrong.
 std::string FromValue(const JsonValue& v, std::string& out);
 std::string FromValue(const JsonValue& v, int32_t& out);
@@ -183,7 +223,10 @@ JsonValue ToJsonValue(const T& record) {
 /// The record as compact JSON text, every field present, in declaration order.
 template <JsonRecord T>
 std::string ToJson(const T& record) {
-  return ToJsonValue(record).Dump();
+  std::string text;
+  JsonWriter out(text);
+  json_detail::Write(out, record);
+  return text;
 }
 
 /// The record read from a value tree; nullopt (with one log line) when it does not parse.

@@ -3,54 +3,94 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
+
+#include "engine/json/JsonWriter.h"
 
 namespace pel {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
-JsonValue FromNlohmann(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::boolean: return JsonValue(j.get<bool>());
-    case Json::value_t::number_integer: return JsonValue(j.get<int64_t>());
-    case Json::value_t::number_unsigned: {
-      auto u = j.get<uint64_t>();
-      return u <= static_cast<uint64_t>(INT64_MAX) ? JsonValue(static_cast<int64_t>(u)) : JsonValue(static_cast<double>(u));
-    }
-    case Json::value_t::number_float: return JsonValue(j.get<double>());
-    case Json::value_t::string: return JsonValue(j.get<std::string>());
-    case Json::value_t::array: {
-      JsonValue out = JsonValue::MakeArray();
-      for (const auto& item : j) out.Push(FromNlohmann(item));
-      return out;
-    }
-    case Json::value_t::object: {
-      JsonValue out = JsonValue::MakeObject();
-      for (const auto& [key, item] : j.items()) out.Set(key, FromNlohmann(item));
-      return out;
-    }
-    default: return JsonValue();
+/// Builds the value tree straight from the parser's events: no second tree, and each key costs
+/// the same however many the object already has. A repeated key keeps its first place and
+/// takes the last value.
+class TreeBuilder {
+ public:
+  bool null() { return Put(JsonValue()); }
+  bool boolean(bool v) { return Put(JsonValue(v)); }
+  bool number_integer(int64_t v) { return Put(JsonValue(v)); }
+  bool number_unsigned(uint64_t v) {
+    return Put(v <= static_cast<uint64_t>(INT64_MAX) ? JsonValue(static_cast<int64_t>(v)) : JsonValue(static_cast<double>(v)));
   }
-}
+  bool number_float(double v, const std::string& /*text*/) { return Put(JsonValue(v)); }
+  bool string(std::string& v) { return Put(JsonValue(std::move(v))); }
+  bool binary(Json::binary_t& /*bytes*/) { return false; }
+  bool start_object(size_t /*count*/) {
+    open_.push_back({JsonValue::MakeObject(), std::move(key_)});
+    return true;
+  }
+  bool key(std::string& k) {
+    key_ = std::move(k);
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(size_t /*count*/) {
+    open_.push_back({JsonValue::MakeArray(), std::move(key_)});
+    return true;
+  }
+  bool end_array() { return Close(); }
+  bool parse_error(size_t /*position*/, const std::string& /*token*/, const nlohmann::detail::exception& /*e*/) {
+    return false;
+  }
 
-Json ToNlohmann(const JsonValue& v) {
+  JsonValue root;
+
+ private:
+  struct Open {
+    JsonValue value;
+    /// The key it goes under in the object around it.
+    std::string key;
+  };
+  bool Put(JsonValue v) {
+    if (open_.empty()) {
+      root = std::move(v);
+    } else if (open_.back().value.kind() == JsonValue::Kind::Array) {
+      open_.back().value.Push(std::move(v));
+    } else {
+      open_.back().value.Set(std::move(key_), std::move(v));
+    }
+    return true;
+  }
+  bool Close() {
+    Open done = std::move(open_.back());
+    open_.pop_back();
+    key_ = std::move(done.key);
+    return Put(std::move(done.value));
+  }
+  std::vector<Open> open_;
+  std::string key_;
+};
+
+void Write(const JsonValue& v, JsonWriter& out) {
   switch (v.kind()) {
-    case JsonValue::Kind::Bool: return v.asBool();
-    case JsonValue::Kind::Integer: return v.asInteger();
-    case JsonValue::Kind::Float: return v.asDouble();
-    case JsonValue::Kind::String: return v.asString();
-    case JsonValue::Kind::Array: {
-      Json out = Json::array();
-      for (const auto& item : v.items()) out.push_back(ToNlohmann(item));
-      return out;
-    }
-    case JsonValue::Kind::Object: {
-      Json out = Json::object();
-      for (const auto& [key, item] : v.members()) out[key] = ToNlohmann(item);
-      return out;
-    }
-    default: return nullptr;
+    case JsonValue::Kind::Bool: return out.Bool(v.asBool());
+    case JsonValue::Kind::Integer: return out.Integer(v.asInteger());
+    case JsonValue::Kind::Float: return out.Double(v.asDouble());
+    case JsonValue::Kind::String: return out.String(v.asString());
+    case JsonValue::Kind::Array:
+      out.BeginArray();
+      for (const auto& item : v.items()) Write(item, out);
+      return out.EndArray();
+    case JsonValue::Kind::Object:
+      out.BeginObject();
+      for (const auto& [key, item] : v.members()) {
+        out.Key(key);
+        Write(item, out);
+      }
+      return out.EndObject();
+    default: return out.Null();
   }
 }
 
@@ -82,10 +122,14 @@ int JsonValue::NestingDepth(const std::string& text) {
   return deepest;
 }
 
-JsonValue::JsonValue(float v) {
+JsonValue::JsonValue(float v) : value_(Widen(v)) {}
+
+double JsonValue::Widen(float v) {
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  value_ = std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, v);
+  double wide = 0;
+  std::from_chars(buffer, written.ptr, wide);
+  return wide;
 }
 
 int64_t JsonValue::asInteger() const {
@@ -114,11 +158,52 @@ const JsonValue::Object& JsonValue::members() const {
   return kind() == Kind::Object ? std::get<Object>(value_) : empty;
 }
 
-const JsonValue* JsonValue::Find(const std::string& key) const {
-  for (const auto& [k, v] : members()) {
-    if (k == key) return &v;
+const JsonValue* JsonValue::Find(const std::string& key) const { return members().Find(key); }
+
+const JsonValue* JsonValue::Object::Find(std::string_view key) const {
+  size_t at = Position(key);
+  return at < members_.size() ? &members_[at].second : nullptr;
+}
+
+void JsonValue::Object::Set(std::string key, JsonValue value) {
+  size_t at = Position(key);
+  if (at < members_.size()) {
+    members_[at].second = std::move(value);
+    return;
   }
-  return nullptr;
+  members_.emplace_back(std::move(key), std::move(value));
+  if (members_.size() < kIndexFrom) return;
+  // Kept at most half full, so probes stay short.
+  if (members_.size() * 2 > index_.size()) {
+    Reindex();
+  } else {
+    index_[Slot(members_.back().first)] = static_cast<uint32_t>(members_.size());
+  }
+}
+
+size_t JsonValue::Object::Position(std::string_view key) const {
+  if (index_.empty()) {
+    for (size_t i = 0; i < members_.size(); ++i) {
+      if (members_[i].first == key) return i;
+    }
+    return members_.size();
+  }
+  uint32_t at = index_[Slot(key)];
+  return at ? at - 1 : members_.size();
+}
+
+size_t JsonValue::Object::Slot(std::string_view key) const {
+  size_t mask = index_.size() - 1;
+  size_t slot = std::hash<std::string_view>()(key) & mask;
+  while (index_[slot] && members_[index_[slot] - 1].first != key) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void JsonValue::Object::Reindex() {
+  size_t size = 64;
+  while (size < members_.size() * 4) size *= 2;
+  index_.assign(size, 0);
+  for (size_t i = 0; i < members_.size(); ++i) index_[Slot(members_[i].first)] = static_cast<uint32_t>(i + 1);
 }
 
 const JsonValue* JsonValue::At(const std::string& path) const {
@@ -148,18 +233,14 @@ void JsonValue::Push(JsonValue v) {
 void JsonValue::Set(const std::string& key, JsonValue v) {
   if (isNull()) value_ = Object{};
   if (kind() != Kind::Object) return;
-  auto& members = std::get<Object>(value_);
-  for (auto& [k, existing] : members) {
-    if (k == key) {
-      existing = std::move(v);
-      return;
-    }
-  }
-  members.emplace_back(key, std::move(v));
+  std::get<Object>(value_).Set(key, std::move(v));
 }
 
 std::string JsonValue::Dump() const {
-  return ToNlohmann(*this).dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text;
+  JsonWriter out(text);
+  Write(*this, out);
+  return text;
 }
 
 std::optional<JsonValue> JsonValue::Parse(const std::string& text, std::string* error) {
@@ -168,12 +249,12 @@ std::optional<JsonValue> JsonValue::Parse(const std::string& text, std::string* 
     if (error) *error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
     return std::nullopt;
   }
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
+  TreeBuilder builder;
+  if (!Json::sax_parse(text, &builder)) {
     if (error) *error = "not JSON";
     return std::nullopt;
   }
-  return FromNlohmann(j);
+  return std::move(builder.root);
 }
 
 }  // namespace pel

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -14,7 +15,34 @@ class JsonValue {
  public:
   enum class Kind { Null, Bool, Integer, Float, String, Array, Object };
   using Array = std::vector<JsonValue>;
-  using Object = std::vector<std::pair<std::string, JsonValue>>;
+  using Member = std::pair<std::string, JsonValue>;
+
+  /// Members in the order their keys first came; a large object also keeps a hash index, so
+  /// setting and finding a key costs the same at any size.
+  class Object {
+   public:
+    using const_iterator = std::vector<Member>::const_iterator;
+    const_iterator begin() const { return members_.begin(); }
+    const_iterator end() const { return members_.end(); }
+    size_t size() const { return members_.size(); }
+    bool empty() const { return members_.empty(); }
+    const Member& operator[](size_t index) const { return members_[index]; }
+
+    /// The member's value, or null when the key is absent.
+    const JsonValue* Find(std::string_view key) const;
+    /// Replaces the value of a member with the same key where it stands, else appends one.
+    void Set(std::string key, JsonValue value);
+
+   private:
+    static constexpr size_t kIndexFrom = 16;
+    /// Where the key stands among the members; size() when absent.
+    size_t Position(std::string_view key) const;
+    /// Open addressing over member positions (plus one; zero is free), sized a power of two.
+    size_t Slot(std::string_view key) const;
+    void Reindex();
+    std::vector<Member> members_;
+    std::vector<uint32_t> index_;
+  };
 
   JsonValue() = default;
   JsonValue(bool b) : value_(b) {}
@@ -49,8 +77,10 @@ class JsonValue {
   /// Sets a member, replacing one with the same key (a null value becomes an object first).
   void Set(const std::string& key, JsonValue v);
 
-  /// Compact JSON text, keys in insertion order, UTF-8 as is.
+  /// Compact JSON text, keys in insertion order, UTF-8 as is (invalid sequences as U+FFFD).
   std::string Dump() const;
+  /// The double a float is written as: the one nearest its shortest decimal text.
+  static double Widen(float v);
   /// Deepest nesting of arrays and objects in a JSON text (brackets inside strings skipped).
   static int NestingDepth(const std::string& text);
   /// Arrays and objects nested deeper than this are refused by Parse.

@@ -12,6 +12,7 @@ namespace pel {
 
 void Collider::OnEnable() { World::Get().physics().Add(this); }
 void Collider::OnDisable() { World::Get().physics().Remove(this); }
+void Rigidbody::Awake() { World::Get().physics().AddBody(this); }
 
 namespace {
 Vec3 AbsVec(Vec3 v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }

@@ -24,6 +24,16 @@ class Collider : public Component {
   virtual WorldShape worldShape() const = 0;
   void OnEnable() override;
   void OnDisable() override;
+
+ protected:
+  Collider() = default;
+  /// A copy is not registered with the physics of the original.
+  Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger) {}
+
+ private:
+  friend class Physics;
+  /// Where the physics keeps this collider's entry; -1 while it has none.
+  int physicsSlot_ = -1;
 };
 
 class SphereCollider : public Collider {
@@ -51,6 +61,9 @@ class BoxCollider : public Collider {
 class Rigidbody : public Behaviour<Rigidbody> {
  public:
   bool isKinematic = true;
+
+  /// Registers the body with the physics: it counts, enabled or not, until it is destroyed.
+  void Awake() override;
 };
 
 }  // namespace pel

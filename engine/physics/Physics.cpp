@@ -11,13 +11,6 @@
 namespace pel {
 namespace {
 
-bool HasBody(const Collider& c) {
-  for (const Transform* t = &c.transform(); t; t = t->parent()) {
-    if (t->gameObject()->GetComponent<Rigidbody>()) return true;
-  }
-  return false;
-}
-
 bool Live(const Ref<Collider>& c) { return c && c->isActiveAndEnabled(); }
 
 /// Tells every live component on `receiver`'s object that `other` entered or left.
@@ -128,12 +121,23 @@ bool Overlaps(const WorldShape& a, const WorldShape& b) {
 }
 
 void Physics::Add(Collider* collider) {
-  Ref<Collider> ref(collider);
-  if (std::find(colliders_.begin(), colliders_.end(), ref) == colliders_.end()) colliders_.push_back(ref);
+  if (collider->physicsSlot_ >= 0) return;
+  collider->physicsSlot_ = static_cast<int>(entries_.size());
+  colliders_.emplace_back(collider);
+  Entry e;
+  e.collider = collider;
+  e.alive = collider->weak_from_this();
+  e.sphere = dynamic_cast<const SphereCollider*>(collider);
+  e.box = dynamic_cast<const BoxCollider*>(collider);
+  entries_.push_back(std::move(e));
 }
 
+void Physics::AddBody(Rigidbody* body) { bodies_.emplace_back(body); }
+
 void Physics::Remove(Collider* collider) {
-  std::erase_if(colliders_, [&](const Ref<Collider>& c) { return !c || c.Get() == collider; });
+  auto slot = static_cast<size_t>(collider->physicsSlot_);
+  if (collider->physicsSlot_ >= 0 && slot < entries_.size() && entries_[slot].collider == collider) Forget(slot);
+  ForgetDeadColliders();
   std::vector<Pair> leaving;
   std::erase_if(touching_, [&](const Pair& p) {
     bool involved = p.trigger.Get() == collider || p.other.Get() == collider;
@@ -145,56 +149,158 @@ void Physics::Remove(Collider* collider) {
   }
 }
 
+void Physics::Forget(size_t index) {
+  entries_[index].collider->physicsSlot_ = -1;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(index));
+  Renumber(index);
+}
+
+void Physics::ForgetDeadColliders() {
+  auto dead = [](const Entry& e) { return e.alive.expired() || e.collider->IsDestroyed(); };
+  auto first = std::find_if(entries_.begin(), entries_.end(), dead);
+  if (first == entries_.end()) return;
+  auto from = static_cast<size_t>(first - entries_.begin());
+  size_t kept = from;
+  for (size_t i = from; i < entries_.size(); ++i) {
+    if (dead(entries_[i])) {
+      if (!entries_[i].alive.expired()) entries_[i].collider->physicsSlot_ = -1;
+      continue;
+    }
+    entries_[kept] = std::move(entries_[i]);
+    colliders_[kept] = std::move(colliders_[i]);
+    ++kept;
+  }
+  entries_.resize(kept);
+  colliders_.resize(kept);
+  Renumber(from);
+}
+
+void Physics::Renumber(size_t from) {
+  for (size_t i = from; i < entries_.size(); ++i) entries_[i].collider->physicsSlot_ = static_cast<int>(i);
+}
+
 void Physics::Step() {
   UpdateTriggers();
   DeliverPointerDown();
 }
 
 void Physics::UpdateTriggers() {
-  std::erase_if(colliders_, [](const Ref<Collider>& c) { return !c; });
-  std::vector<Collider*> live;
-  std::vector<WorldShape> shapes;
-  for (auto& c : colliders_) {
-    if (!Live(c)) continue;
-    live.push_back(c.Get());
-    shapes.push_back(c->worldShape());
-  }
+  ForgetDeadColliders();
+  MarkBodies();
   std::vector<Pair> now;
-  for (size_t i = 0; i < live.size(); ++i) {
-    for (size_t j = i + 1; j < live.size(); ++j) {
-      Collider* a = live[i];
-      Collider* b = live[j];
-      if (!a->isTrigger && !b->isTrigger) continue;
-      if (a->gameObject() == b->gameObject()) continue;
-      if (!HasBody(*a) && !HasBody(*b)) continue;
-      if (!Overlaps(shapes[i], shapes[j])) continue;
-      if (a->isTrigger) {
-        now.push_back({Ref<Collider>(a), Ref<Collider>(b)});
-      } else {
-        now.push_back({Ref<Collider>(b), Ref<Collider>(a)});
-      }
-    }
+  FindTouching(now);
+  auto key = [](const Pair& p) { return PairKey(p.trigger.Get(), p.other.Get()); };
+  wasTouching_.clear();
+  for (auto& p : touching_) {
+    if (p.trigger && p.other) wasTouching_.insert(key(p));
   }
-  auto contains = [](const std::vector<Pair>& list, const Pair& p) {
-    return std::any_of(list.begin(), list.end(), [&](const Pair& q) { return q.trigger == p.trigger && q.other == p.other; });
-  };
+  touchingNow_.clear();
+  for (auto& p : now) touchingNow_.insert(key(p));
   std::vector<Pair> entered;
   std::vector<Pair> left;
   for (auto& p : now) {
-    if (!contains(touching_, p)) entered.push_back(p);
+    if (!wasTouching_.contains(key(p))) entered.push_back(p);
   }
   for (auto& p : touching_) {
-    if (p.trigger && p.other && !contains(now, p)) left.push_back(p);
+    if (p.trigger && p.other && !touchingNow_.contains(key(p))) left.push_back(p);
   }
   // A pair counts as touching from the moment its enter is delivered.
-  std::erase_if(now, [&](const Pair& p) { return contains(entered, p); });
-  touching_ = now;
+  std::erase_if(now, [&](const Pair& p) { return !wasTouching_.contains(key(p)); });
+  touching_ = std::move(now);
   for (auto& p : left) DeliverPair(*p.trigger, *p.other, false);
   for (auto& p : entered) {
     if (!Live(p.trigger) || !Live(p.other)) continue;
     touching_.push_back(p);
     DeliverPair(*p.trigger, *p.other, true);
   }
+}
+
+void Physics::MarkBodies() {
+  for (auto& e : entries_) e.body = false;
+  std::erase_if(bodies_, [](const Ref<Rigidbody>& b) { return !b; });
+  for (auto& b : bodies_) MarkBodyTree(*b->gameObject());
+}
+
+/// Colliders on a body's object or below it belong to the body.
+void Physics::MarkBodyTree(const GameObject& node) {
+  if (!node.activeInHierarchy()) return;
+  for (const auto& c : node.components()) {
+    auto* collider = dynamic_cast<Collider*>(c.get());
+    if (!collider || collider->physicsSlot_ < 0) continue;
+    auto slot = static_cast<size_t>(collider->physicsSlot_);
+    if (slot < entries_.size() && entries_[slot].collider == collider) entries_[slot].body = true;
+  }
+  const Transform& t = node.transform();
+  for (int i = 0; i < t.childCount(); ++i) MarkBodyTree(*t.GetChild(i)->gameObject());
+}
+
+const WorldShape& Physics::ShapeOf(Entry& e) {
+  const Mat4& matrix = e.collider->transform().localToWorldMatrix();
+  Vec3 center = e.sphere ? e.sphere->center : e.box ? e.box->center : Vec3(0);
+  Vec3 size = e.sphere ? Vec3(e.sphere->radius) : e.box ? e.box->size : Vec3(0);
+  if (e.shapeKnown && matrix == e.shapeMatrix && center == e.shapeCenter && size == e.shapeSize) return e.shape;
+  e.shape = e.collider->worldShape();
+  e.shapeKnown = e.sphere || e.box;
+  e.shapeMatrix = matrix;
+  e.shapeCenter = center;
+  e.shapeSize = size;
+  return e.shape;
+}
+
+/// The pairs touching now, in the order of the colliders' registration (first member, then
+/// second), each with its trigger first.
+void Physics::FindTouching(std::vector<Pair>& now) {
+  sweep_.clear();
+  triggerBodies_.clear();
+  found_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    e.live = !e.alive.expired() && e.collider->isActiveAndEnabled();
+    e.trigger = e.collider->isTrigger;
+    if (!e.live || (!e.trigger && !e.body)) continue;
+    auto id = static_cast<uint32_t>(i);
+    sweep_.push_back(BoundingBox(ShapeOf(e), id));
+    if (e.trigger && e.body) triggerBodies_.push_back(id);
+  }
+  ForEachOverlap(sweep_, [&](uint32_t a, uint32_t b) { ConsiderPair(a, b); });
+  // A trigger on a body also meets colliders that are neither, which the sweep leaves out.
+  for (uint32_t t : triggerBodies_) {
+    SweepBox around = BoundingBox(ShapeOf(entries_[t]), t);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
+      if (!e.live || e.trigger || e.body) continue;
+      SweepBox box = BoundingBox(ShapeOf(e), static_cast<uint32_t>(i));
+      if (glm::all(glm::lessThanEqual(around.low, box.high)) && glm::all(glm::lessThanEqual(box.low, around.high))) {
+        ConsiderPair(t, box.id);
+      }
+    }
+  }
+  std::sort(found_.begin(), found_.end());
+  for (auto [first, second] : found_) {
+    Collider* a = entries_[first].collider;
+    Collider* b = entries_[second].collider;
+    if (a->isTrigger) {
+      now.push_back({Ref<Collider>(a), Ref<Collider>(b)});
+    } else {
+      now.push_back({Ref<Collider>(b), Ref<Collider>(a)});
+    }
+  }
+}
+
+void Physics::ConsiderPair(uint32_t a, uint32_t b) {
+  const Entry& ea = entries_[a];
+  const Entry& eb = entries_[b];
+  if (!ea.trigger && !eb.trigger) return;
+  if (!ea.body && !eb.body) return;
+  if (ea.collider->gameObject() == eb.collider->gameObject()) return;
+  if (!Overlaps(entries_[std::min(a, b)].shape, entries_[std::max(a, b)].shape)) return;
+  found_.emplace_back(std::min(a, b), std::max(a, b));
+}
+
+size_t Physics::PairKeyHash::operator()(const PairKey& k) const {
+  auto h = std::hash<const void*>();
+  return h(k.first) ^ (h(k.second) * 0x9E3779B97F4A7C15ull);
 }
 
 void Physics::DeliverPointerDown() {

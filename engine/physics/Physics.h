@@ -1,13 +1,17 @@
 #pragma once
-// Trigger volumes and ray casts over the colliders of the scene (brute force: a floor holds
-// a few hundred colliders at most).
+// Trigger volumes and ray casts over the colliders of the scene. Trigger pairs come from a sort
+// and sweep over the colliders that can be in one (triggers and colliders of bodies).
 #include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/SweepAndPrune.h"
 
 namespace pel {
 
@@ -33,9 +37,11 @@ class Physics {
 
  private:
   friend class Collider;
+  friend class Rigidbody;
   void Add(Collider* collider);
   /// Removes the collider; its pairs leave at once (an object going inactive leaves every volume).
   void Remove(Collider* collider);
+  void AddBody(Rigidbody* body);
   void UpdateTriggers();
   void DeliverPointerDown();
 
@@ -43,8 +49,47 @@ class Physics {
     Ref<Collider> trigger;
     Ref<Collider> other;
   };
+  /// What a step works out about one registered collider, kept in the order of `colliders_`.
+  struct Entry {
+    Collider* collider = nullptr;
+    std::weak_ptr<EngineObject> alive;
+    /// Set for the kinds whose shape is cached: their shape follows from transform and settings.
+    const SphereCollider* sphere = nullptr;
+    const BoxCollider* box = nullptr;
+    bool live = false;
+    bool trigger = false;
+    bool body = false;
+    bool shapeKnown = false;
+    Mat4 shapeMatrix{1.0f};
+    Vec3 shapeCenter{0, 0, 0};
+    Vec3 shapeSize{0, 0, 0};
+    WorldShape shape;
+  };
+  using PairKey = std::pair<const Collider*, const Collider*>;
+  struct PairKeyHash {
+    size_t operator()(const PairKey& k) const;
+  };
+
+  void Forget(size_t index);
+  void ForgetDeadColliders();
+  void Renumber(size_t from);
+  void MarkBodies();
+  void MarkBodyTree(const GameObject& node);
+  const WorldShape& ShapeOf(Entry& e);
+  void FindTouching(std::vector<Pair>& now);
+  /// Keeps the two entries as a pair when they can pair and their exact shapes overlap.
+  void ConsiderPair(uint32_t a, uint32_t b);
+
   std::vector<Ref<Collider>> colliders_;
+  std::vector<Entry> entries_;
+  std::vector<Ref<Rigidbody>> bodies_;
   std::vector<Pair> touching_;
+  /// Scratch of one step, kept to spare the allocations.
+  std::vector<SweepBox> sweep_;
+  std::vector<uint32_t> triggerBodies_;
+  std::vector<std::pair<uint32_t, uint32_t>> found_;
+  std::unordered_set<PairKey, PairKeyHash> wasTouching_;
+  std::unordered_set<PairKey, PairKeyHash> touchingNow_;
 };
 
 /// True when the two world shapes overlap (touching counts).

@@ -76,6 +76,23 @@ TEST_F(PhysicsTest, StaticVolumesWithoutABodyDoNotReportEachOther) {
   EXPECT_TRUE(Heard().empty());
 }
 
+TEST_F(PhysicsTest, EventsOfOneStepFollowTheOrderTheVolumesWereEnabledIn) {
+  // Enabled east to west, so their order along the floor is the reverse of it.
+  for (float x : {3.0f, 1.0f, -1.0f}) {
+    GameObject* area = MakeArea(2.5f);
+    area->transform().SetPosition({x, 0, 0});
+    area->GetComponent<Recorder>()->label_ = "area" + std::to_string(static_cast<int>(x));
+  }
+  GameObject* body = MakeBody("Player", {0, 0, 9});
+  Run(1);
+  body->transform().SetPosition({1, 0, 0});
+  Run(1);
+  body->transform().SetPosition({1, 0, 9});
+  Run(1);
+  EXPECT_THAT(Heard(), ElementsAre("area3.Enter:Player", "area1.Enter:Player", "area-1.Enter:Player",
+                                   "area3.Exit:Player", "area1.Exit:Player", "area-1.Exit:Player"));
+}
+
 TEST_F(PhysicsTest, RaycastReturnsTheNearestHitWithinTheLengthLimit) {
   GameObject* nearBox = GameObject::Create("Near");
   nearBox->transform().SetPosition({0, 0, 5});
