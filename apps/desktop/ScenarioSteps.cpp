@@ -331,7 +331,7 @@ std::unique_ptr<ScenarioStep> ParseStep(const JsonValue& step, std::string& erro
     error = "a step is an object with one member";
     return nullptr;
   }
-  const auto& [name, value] = step.members().front();
+  const auto& [name, value] = step.members()[0];
   for (const StepKind& kind : Kinds()) {
     if (name == kind.name) {
       auto parsed = kind.parse(value, error);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "core/GlobalDataTools.h"
 #include "core/GlobalValues.h"
@@ -36,8 +38,12 @@ class GameMgrLoadingTest : public test::ModuleTest {
     holder->SetActive(true);
     return game;
   }
-  void RunUntilReceived(const test::RecordingServer& peer, size_t count) {
-    for (int i = 0; i < 500 && peer.received().size() < count; ++i) Run(1, kFrame);
+  /// Runs frames, in real time, until `peer` has `count` requests (at most `frames` of 10 ms).
+  void RunUntilReceived(const test::RecordingServer& peer, size_t count, int frames = 500) {
+    for (int i = 0; i < frames && peer.received().size() < count; ++i) {
+      Run(1, kFrame);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   static std::string ModelList(const std::vector<std::string>& projectIds, const std::string& base) {
     std::string list;
@@ -82,8 +88,8 @@ TEST_F(GameMgrLoadingTest, TheProjectIdSetsTheMapIdsAndAMalformedOneStopsTheList
     test::RecordingServer floors("{}");
     test::RecordingServer backend(ModelList(c.ids, floors.base()));
     GameMgr* game = StartDesktop(backend, "{}");
-    RunUntilReceived(backend, 1);
-    Run(25, kFrame);
+    RunUntilReceived(floors, c.floorsAsked.size());
+    RunUntilReceived(floors, c.floorsAsked.size() + 1, 30);  // time for a request that should not come
     EXPECT_EQ(GlobalValues::MapID, c.mapId);
     EXPECT_EQ(GlobalValues::PoiID, c.poiId);
     std::vector<std::string> asked;
