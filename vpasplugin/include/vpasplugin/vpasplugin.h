@@ -151,7 +151,8 @@ VPAS_API int32_t pb_decode_only_loc(const uint8_t* answer, int32_t length, Parse
 
 VPAS_API int32_t pause_vpas_loc(void);
 VPAS_API int32_t resume_vpas_loc(void);
-/* Forgets the fixes, the awaited requests and the sessions; the configuration stays. */
+/* Forgets the fixes, the awaited requests, the sessions and the query system (init_query_system
+ * is needed again); callbacks and phone, version and user texts stay. */
 VPAS_API int32_t reset_lib(void);
 VPAS_API const char* get_version(void);
 
