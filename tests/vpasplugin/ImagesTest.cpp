@@ -23,13 +23,22 @@ TEST(VpasImagesTest, RotateTurnsClockwise) {
   EXPECT_EQ(rotate_image(kPlane.data(), 3, 2, 45), nullptr);
 }
 
-TEST(VpasImagesTest, RotateKeepsEveryPixelOfALargeFrame) {
-  std::vector<uint8_t> frame(1280 * 720);
-  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7 + i / 1280);
-  const uint8_t* turned = rotate_image(frame.data(), 1280, 720, 90);
-  // (x, y) lands at row x, column 719 - y of the 720-wide result.
-  for (int y : {0, 63, 64, 719}) {
-    for (int x : {0, 100, 1279}) EXPECT_EQ(turned[x * 720 + (719 - y)], frame[y * 1280 + x]);
+TEST(VpasImagesTest, RotateKeepsEveryPixelOfFramesOfAnySize) {
+  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{37, 21}}) {
+    std::vector<uint8_t> frame(width * height);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7 + i / width);
+    const uint8_t* clockwise = rotate_image(frame.data(), width, height, 90);
+    const std::vector<uint8_t> turned(clockwise, clockwise + frame.size());
+    const uint8_t* back = rotate_image(frame.data(), width, height, 270);
+    int wrong = 0;
+    // (x, y) lands at row x, column height-1-y of the height-wide result (270: row width-1-x, column y).
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        wrong += turned[x * height + (height - 1 - y)] != frame[y * width + x];
+        wrong += back[(width - 1 - x) * height + y] != frame[y * width + x];
+      }
+    }
+    EXPECT_EQ(wrong, 0) << width << " x " << height;
   }
 }
 

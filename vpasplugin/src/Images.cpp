@@ -3,13 +3,42 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace vpas {
 namespace {
 
-// Square tiles keep both the rows read and the columns written in cache.
-constexpr int kTile = 64;
+/// Where (x, y) lands in the turned image, which is `height` wide: row x, column height-1-y
+/// clockwise; row width-1-x, column y the other way.
+size_t TurnedIndex(int x, int y, int width, int height, bool clockwise) {
+  return clockwise ? static_cast<size_t>(x) * height + (height - 1 - y) : static_cast<size_t>(width - 1 - x) * height + y;
+}
+
+/// Turns the 8 x 8 block at (x0, y0): eight rows read as words, transposed in registers (swaps
+/// of 1-, 2- and 4-byte pieces), written as eight words. Byte k of a word is column x0 + k.
+void TurnBlock(const uint8_t* gray, int width, int height, int x0, int y0, bool clockwise, uint8_t* out) {
+  uint64_t r[8];
+  for (int i = 0; i < 8; ++i) std::memcpy(&r[i], gray + static_cast<size_t>(y0 + i) * width + x0, 8);
+  for (int i = 0; i < 8; i += 2) {
+    const uint64_t t = ((r[i] >> 8) ^ r[i + 1]) & 0x00FF00FF00FF00FFull;
+    r[i + 1] ^= t, r[i] ^= t << 8;
+  }
+  for (int i : {0, 1, 4, 5}) {
+    const uint64_t t = ((r[i] >> 16) ^ r[i + 2]) & 0x0000FFFF0000FFFFull;
+    r[i + 2] ^= t, r[i] ^= t << 16;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t t = ((r[i] >> 32) ^ r[i + 4]) & 0x00000000FFFFFFFFull;
+    r[i + 4] ^= t, r[i] ^= t << 32;
+  }
+  // Word j now holds column x0 + j, rows y0 .. y0 + 7 in byte order; clockwise they run backwards.
+  for (int j = 0; j < 8; ++j) {
+    const uint64_t word = clockwise ? __builtin_bswap64(r[j]) : r[j];
+    const size_t at = clockwise ? TurnedIndex(x0 + j, y0 + 7, width, height, true) : TurnedIndex(x0 + j, y0, width, height, false);
+    std::memcpy(out + at, &word, 8);
+  }
+}
 
 using JpegHandle = std::unique_ptr<void, int (*)(tjhandle)>;
 
@@ -22,19 +51,14 @@ bool RotateGray(const uint8_t* gray, int width, int height, int angle, std::vect
     std::reverse_copy(gray, gray + out.size(), out.begin());
     return true;
   }
-  const int outWidth = height;
-  for (int y0 = 0; y0 < height; y0 += kTile) {
-    for (int x0 = 0; x0 < width; x0 += kTile) {
-      const int y1 = std::min(y0 + kTile, height), x1 = std::min(x0 + kTile, width);
-      for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = gray + static_cast<size_t>(y) * width;
-        for (int x = x0; x < x1; ++x) {
-          // 90: (x, y) goes to column height-1-y of row x; 270: to column y of row width-1-x.
-          const size_t to = angle == 90 ? static_cast<size_t>(x) * outWidth + (height - 1 - y)
-                                        : static_cast<size_t>(width - 1 - x) * outWidth + y;
-          out[to] = row[x];
-        }
-      }
+  const bool clockwise = angle == 90;
+  const int blockWidth = width & ~7, blockHeight = height & ~7;
+  for (int y0 = 0; y0 < blockHeight; y0 += 8) {
+    for (int x0 = 0; x0 < blockWidth; x0 += 8) TurnBlock(gray, width, height, x0, y0, clockwise, out.data());
+  }
+  for (int y = 0; y < height; ++y) {
+    for (int x = y < blockHeight ? blockWidth : 0; x < width; ++x) {
+      out[TurnedIndex(x, y, width, height, clockwise)] = gray[static_cast<size_t>(y) * width + x];
     }
   }
   return true;
