@@ -148,7 +148,7 @@ Routine HttpTaskUtility::GetCameraIntrinsics(std::function<void()> call) {
                                 "application/json", [this](const ServerCallback& a) { OnCameraIntrinsics(a); },
                                 kRequestTimeoutSeconds));
   }
-  Debug::Log(std::string("jsonStrForCameraIntinsics = ") + (skip ? "True" : "False"));
+  Debug::Log(std::string("jsonStrForCameraIntinsics = ") + (mFinishGetCameraIntrinsics ? "True" : "False"));
   WaitUntil finished{[this] { return mFinishGetCameraIntrinsics; }};
   co_await finished;
   if (call) call();

@@ -19,6 +19,15 @@ int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+TEST(PositioningSaltsTest, TheModuleAndTheStandInShareTheirDefaultSalts) {
+  const vps_server::VpsOptions server;
+  const PelorinSettings module;
+  EXPECT_EQ(module.arVpsSaltFigure, server.salt);
+  EXPECT_EQ(module.arPoiIdSaltFigure, server.mapIdSalt);
+  EXPECT_EQ(module.arVpsSaltFigure.size(), 36u);
+  EXPECT_EQ(module.arPoiIdSaltFigure.size(), 32u);
+}
+
 TEST_F(PositioningTest, TheMapIdSessionIsSignedOpenedAndReleased) {
   VpsPeer& peer = StartPeer();
   UsePeer(peer);
