@@ -38,11 +38,6 @@ void TestLocaliser::SetSessionOffset(const std::string& sessionId, TrackingOffse
   sessionOffsets_[sessionId] = offset;
 }
 
-int TestLocaliser::framesSeen() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return framesSeen_;
-}
-
 std::optional<LocaliserFrame> TestLocaliser::lastFrame() {
   std::lock_guard<std::mutex> lock(mutex_);
   return lastFrame_;
@@ -54,7 +49,6 @@ LocaliserAnswer TestLocaliser::Locate(const LocaliserFrame& frame) {
   TrackingOffset offset = options_.offset;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    ++framesSeen_;
     lastFrame_ = frame;
     if (auto found = sessionOffsets_.find(frame.sessionId); found != sessionOffsets_.end()) offset = found->second;
     if (std::uniform_real_distribution<double>(0, 1)(random_) < options_.dropRate) {

@@ -19,8 +19,7 @@ class TestLocaliser : public Localiser {
   LocaliserAnswer Locate(const LocaliserFrame& frame) override;
   /// The offset of one session's device, in place of the walk's.
   void SetSessionOffset(const std::string& sessionId, TrackingOffset offset);
-  /// How many frames arrived, and the last one.
-  int framesSeen();
+  /// The last frame that arrived.
   std::optional<LocaliserFrame> lastFrame();
 
  private:
@@ -28,7 +27,6 @@ class TestLocaliser : public Localiser {
   std::mutex mutex_;
   std::mt19937 random_;
   std::map<std::string, TrackingOffset> sessionOffsets_;
-  int framesSeen_ = 0;
   std::optional<LocaliserFrame> lastFrame_;
 };
 
