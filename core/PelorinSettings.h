@@ -15,7 +15,12 @@ struct PelorinSettings {
   std::string webProHost = "ar.pelorin.example";
   /// The desktop debug server: the backend stand-in on port 17101.
   std::string debugServerUrl = "http://127.0.0.1:17101";
-  PEL_RECORD(PelorinSettings, webTestHost, webProHost, debugServerUrl)
+  /// Salt mixed into the positioning server's and the log collector's signatures; shared with
+  /// the server, never logged.
+  std::string arVpsSaltFigure = "cd63fb47b190dbed17165bf228c2e9c1e1b4";
+  /// Salt mixed into the map-id lookup's signature; shared with the server, never logged.
+  std::string arPoiIdSaltFigure = "e2287bf1e62f0755839b1271472c0553";
+  PEL_RECORD(PelorinSettings, webTestHost, webProHost, debugServerUrl, arVpsSaltFigure, arPoiIdSaltFigure)
 
   /// The settings in force (defaults until Set).
   static const PelorinSettings& Current();

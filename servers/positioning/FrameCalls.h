@@ -1,0 +1,29 @@
+#pragma once
+// "trackframe" and "getlocation": protocol-buffers requests answered through the localiser.
+#include <string>
+
+#include "servers/positioning/CallAnswer.h"
+#include "servers/positioning/Localiser.h"
+#include "servers/positioning/SessionStore.h"
+#include "servers/positioning/VpsOptions.h"
+
+namespace pel::vps_server {
+
+class FrameCalls {
+ public:
+  FrameCalls(SessionStore& sessions, Localiser& localiser, const VpsOptions& options)
+      : sessions_(sessions), localiser_(localiser), options_(options) {}
+
+  /// 400 for a body that is not a frame request, 404 for an unknown session, 503 for a lost
+  /// answer; else an Answer message.
+  VpsAnswer TrackFrame(const std::string& body);
+  /// As TrackFrame, for a location request: the answer also lists the session's map.
+  VpsAnswer GetLocation(const std::string& body);
+
+ private:
+  SessionStore& sessions_;
+  Localiser& localiser_;
+  const VpsOptions& options_;
+};
+
+}  // namespace pel::vps_server

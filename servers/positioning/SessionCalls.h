@@ -1,0 +1,39 @@
+#pragma once
+// The signed JSON and form calls: sessions, camera parameters, the map-id lookup and the log
+// collector. A bad or stale signature is answered 401 with a JSON error.
+#include <string>
+
+#include "servers/positioning/CallAnswer.h"
+#include "servers/positioning/LogCollector.h"
+#include "servers/positioning/SessionStore.h"
+#include "servers/positioning/VpsOptions.h"
+
+namespace pel::vps_server {
+
+class SessionCalls {
+ public:
+  SessionCalls(SessionStore& sessions, LogCollector& log, const VpsOptions& options)
+      : sessions_(sessions), log_(log), options_(options) {}
+
+  /// Any of the session bodies (AR key, map version, open map, map id): {"data":{"session_id"}}.
+  VpsAnswer CreateSession(const std::string& body);
+  /// The release: 404 when the session is not open.
+  VpsAnswer DestroySession(const std::string& body);
+  /// {"data":{"camera":"fx,0,cx,0,fy,cy,0,0,1"}}.
+  VpsAnswer CameraParams(const std::string& body);
+  /// Form call signed with the map-id salt, times in seconds: {"data":{"poi_id"}}.
+  VpsAnswer LookupMapId(const std::string& body);
+  /// Form call, times in seconds: stores the report.
+  VpsAnswer CollectLog(const std::string& body);
+  /// {"sessions":[{"session_id","map_id","phonetype"}]}.
+  VpsAnswer ListSessions();
+  /// {"reports":[{"id","fr","err_code","err_msg","timestamp","received_ms"}]}.
+  VpsAnswer ListReports();
+
+ private:
+  SessionStore& sessions_;
+  LogCollector& log_;
+  const VpsOptions& options_;
+};
+
+}  // namespace pel::vps_server

@@ -1,0 +1,67 @@
+#pragma once
+// The settings of the positioning server stand-in and their command line.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace pel::vps_server {
+
+/// Where a simulated device's tracking frame sits in the map frame: a turn about the vertical
+/// (y) axis, then a shift.
+struct TrackingOffset {
+  double x = 0, y = 0, z = 0;
+  double yawDegrees = 0;
+};
+
+struct TestLocaliserOptions {
+  TrackingOffset offset;
+  /// Standard deviations of the error added to each fix.
+  double noiseMeters = 0;
+  double noiseDegrees = 0;
+  /// Time each answer waits before it is sent.
+  int latencyMs = 0;
+  /// Share of frame answers lost (answered 503), from 0 to 1.
+  double dropRate = 0;
+  unsigned seed = 1;
+};
+
+struct VpsOptions {
+  std::string bind = "127.0.0.1";
+  /// Session calls, camera parameters, frames and locations. 0 picks a free port (all three).
+  int port = 8000;
+  /// The map-id lookup.
+  int mapIdPort = 8999;
+  /// The log collector.
+  int logPort = 8100;
+  /// Salts shared with the clients; never logged.
+  std::string salt = "cd63fb47b190dbed17165bf228c2e9c1e1b4";
+  std::string mapIdSalt = "e2287bf1e62f0755839b1271472c0553";
+  /// How far a request's time stamp may be from the server's clock.
+  int freshnessSeconds = 300;
+  /// Sessions without a request for this long are closed.
+  int sessionIdleSeconds = 300;
+  /// The SQLite file of the log collector (":memory:" keeps it with the process).
+  std::string logDb = ":memory:";
+  /// The map id the lookup answers for every resource.
+  int lookupMapId = 120;
+  /// The camera matrix K row by row, as "getcameraparams" answers it.
+  std::string camera = "1200,0,640,0,1200,360,0,0,1";
+  std::string building = "SHA";
+  std::string floor = "F2";
+  TestLocaliserOptions localiser;
+};
+
+struct ParsedVpsOptions {
+  VpsOptions options;
+  bool help = false;
+  /// Empty when the command line was understood.
+  std::string error;
+};
+
+/// Reads the arguments after the program name over `defaults`.
+ParsedVpsOptions ParseVpsOptions(const std::vector<std::string>& args, VpsOptions defaults = {});
+
+/// The option summary printed for --help and after a bad option.
+const char* VpsUsage();
+
+}  // namespace pel::vps_server

@@ -1,0 +1,176 @@
+// The server stand-in's checks: signatures, freshness, sessions and the frame calls.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/json/JsonValue.h"
+#include "positioning/client/RequestSignature.h"
+#include "servers/positioning/TestLocaliser.h"
+#include "servers/positioning/VpsServer.h"
+#include "vpas.pb.h"
+
+namespace pel::vps_server {
+namespace {
+
+const VpsOptions kDefaults;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+class VpsServerTest : public ::testing::Test {
+ protected:
+  void Begin(VpsOptions options = {}) {
+    options.port = options.mapIdPort = options.logPort = 0;
+    server_ = std::make_unique<VpsServer>(options);
+    std::string error;
+    ASSERT_TRUE(server_->Start(error)) << error;
+    thread_ = std::thread([this] { server_->Run(); });
+  }
+  void TearDown() override {
+    if (!server_) return;
+    server_->Stop();
+    thread_.join();
+  }
+  httplib::Result Post(const std::string& path, const std::string& body, const std::string& type = "application/json") {
+    httplib::Client client(server_->positioningUrl());
+    return client.Post(path, body, type);
+  }
+  /// A session with map id, signed with `salt` at `ms`; its answer.
+  httplib::Result CreateSession(const std::string& salt = kDefaults.salt, int64_t ms = NowMs()) {
+    const SignParameters signed_ = {{"app_id", int64_t{0}}, {"map_id", int64_t{120}}, {"poi_id", int64_t{109}}, {"timestamp", ms}};
+    const std::string body = R"({"app_id":0,"map_id":120,"poi_id":109,"timestamp":)" + std::to_string(ms) +
+                             R"(,"sign":")" + RequestSign(signed_, salt) + "\"}";
+    return Post("/ar-vps-ui/createsession", body);
+  }
+  std::string OpenSession() {
+    auto answer = CreateSession();
+    EXPECT_TRUE(answer && answer->status == 200);
+    return JsonValue::Parse(answer->body)->At("data.session_id")->asString();
+  }
+  std::string FrameBody(const std::string& session, int frameId = 3) {
+    pelorin::vpas::FrameRequest request;
+    request.set_session_id(session);
+    request.set_frame_id(frameId);
+    for (double v : {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}) request.mutable_tracking_pose()->add_values(v);
+    request.set_jpeg("\xff\xd8 jpeg");
+    return request.SerializeAsString();
+  }
+
+  std::unique_ptr<VpsServer> server_;
+  std::thread thread_;
+};
+
+TEST_F(VpsServerTest, BadOrStaleSignaturesAreRefusedWith401AndAJsonError) {
+  Begin();
+  struct Case {
+    std::string salt;
+    int64_t ms;
+    int status;
+  };
+  const Case cases[] = {{kDefaults.salt, NowMs(), 200},
+                        {std::string(36, 'a'), NowMs(), 401},
+                        {kDefaults.salt, NowMs() - 301000, 401},
+                        {kDefaults.salt, NowMs() / 1000, 401}};
+  for (const Case& c : cases) {
+    auto answer = CreateSession(c.salt, c.ms);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status) << answer->body;
+    std::optional<JsonValue> body = JsonValue::Parse(answer->body);
+    ASSERT_TRUE(body) << answer->body;
+    if (c.status == 401) {
+      EXPECT_EQ(body->Find("code")->asInteger(), 401);
+    }
+  }
+  auto unsigned_ = Post("/ar-vps-ui/createsession", R"({"app_id":0,"timestamp":1})");
+  EXPECT_EQ(unsigned_->status, 401);
+  EXPECT_EQ(Post("/ar-vps-ui/createsession", "{not json")->status, 400);
+}
+
+TEST_F(VpsServerTest, EverySessionPathAnswersAndBothReleaseSpellingsClose) {
+  Begin();
+  for (const char* path : {"sessiondestory", "sessiondestroy", "destroylocatesession"}) {
+    const std::string id = OpenSession();
+    const int64_t ms = NowMs();
+    const std::string sign = RequestSign({{"session_id", id}, {"timestamp", ms}}, kDefaults.salt);
+    const std::string body =
+        R"({"session_id":")" + id + R"(","app_id":0,"timestamp":)" + std::to_string(ms) + R"(,"sign":")" + sign + "\"}";
+    EXPECT_EQ(Post(std::string("/ar-vps-ui/") + path, body)->status, 200) << path;
+    EXPECT_EQ(Post(std::string("/ar-vps-ui/") + path, body)->status, 404) << "closed already";
+  }
+  for (const char* path : {"createsession_poi_map", "createlocatesession"}) {
+    EXPECT_NE(Post(std::string("/ar-vps-ui/") + path, "{}")->status, 404) << path;
+  }
+}
+
+TEST_F(VpsServerTest, FramesOfUnknownOrIdleSessionsGet404) {
+  VpsOptions options;
+  options.sessionIdleSeconds = 1;
+  Begin(options);
+  const std::string id = OpenSession();
+  auto answer = Post("/ar-vps-ui/trackframe", FrameBody(id), "application/protobuf");
+  ASSERT_EQ(answer->status, 200);
+  pelorin::vpas::Answer parsed;
+  ASSERT_TRUE(parsed.ParseFromString(answer->body));
+  EXPECT_EQ(parsed.frame_id(), 3);
+  ASSERT_EQ(parsed.results_size(), 1);
+  EXPECT_EQ(parsed.results(0).status(), 1);
+  EXPECT_EQ(parsed.results(0).pose().values(10), 2) << "no offset: the tracking pose";
+  const auto seen = server_->localiser().lastFrame();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->jpeg, "\xff\xd8 jpeg") << "the picture reaches the localiser";
+
+  EXPECT_EQ(Post("/ar-vps-ui/trackframe", FrameBody("nobody"), "application/protobuf")->status, 404);
+  EXPECT_EQ(Post("/ar-vps-ui/trackframe", "\x01\x02garbage", "application/protobuf")->status, 400);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(Post("/ar-vps-ui/trackframe", FrameBody(id), "application/protobuf")->status, 404) << "idle session closed";
+}
+
+TEST_F(VpsServerTest, TheTestLocaliserAppliesTheSessionsOffset) {
+  Begin();
+  const std::string id = OpenSession();
+  server_->localiser().SetSessionOffset(id, {10, 0, 0, 90});
+  pelorin::vpas::LocationRequest location;
+  ASSERT_TRUE(location.mutable_frame()->ParseFromString(FrameBody(id, 9)));
+  auto answer = Post("/ar-vps-ui/getlocation", location.SerializeAsString(), "application/protobuf");
+  ASSERT_EQ(answer->status, 200);
+  pelorin::vpas::Answer parsed;
+  ASSERT_TRUE(parsed.ParseFromString(answer->body));
+  EXPECT_TRUE(parsed.location());
+  ASSERT_EQ(parsed.maps_size(), 1);
+  EXPECT_EQ(parsed.maps(0).session_id(), id);
+  // (1, 2, 3) turned 90 degrees about y is (3, 2, -1); then shifted by (10, 0, 0).
+  EXPECT_NEAR(parsed.results(0).pose().values(9), 13, 1e-9);
+  EXPECT_NEAR(parsed.results(0).pose().values(11), -1, 1e-9);
+}
+
+TEST_F(VpsServerTest, TheLogCollectorAndTheLookupCheckTheirSaltsInSeconds) {
+  Begin();
+  const std::string s = std::to_string(NowMs() / 1000);
+  httplib::Client collector(server_->logUrl());
+  const std::string sign =
+      RequestSign({{"err_code", "10003"}, {"err_msg", "NOCONFIG"}, {"fr", "Unity_Open"}, {"timestamp", s}}, kDefaults.salt);
+  const std::string form = "fr=Unity_Open&timestamp=" + s + "&err_code=10003&err_msg=NOCONFIG&sign=" + sign;
+  EXPECT_EQ(collector.Post("/ar-client/log_collector", form, "application/x-www-form-urlencoded")->status, 200);
+  EXPECT_EQ(collector.Post("/ar-client/log_collector", form + "x", "application/x-www-form-urlencoded")->status, 401);
+  auto listed = collector.Get("/ar-client/log_collector/reports");
+  ASSERT_TRUE(listed);
+  const std::optional<JsonValue> reports = JsonValue::Parse(listed->body);
+  ASSERT_TRUE(reports && reports->At("reports.0.err_msg"));
+  EXPECT_EQ(reports->At("reports.0.err_msg")->asString(), "NOCONFIG");
+  EXPECT_EQ(reports->At("reports.1"), nullptr) << "the refused one is not stored";
+
+  httplib::Client lookup(server_->mapIdUrl());
+  const std::string lookupSign =
+      RequestSign({{"project_id", "8"}, {"resource_data_id", "7"}, {"timestamp", s}}, kDefaults.mapIdSalt);
+  auto found = lookup.Post("/vpas/resourcepoiid", "resource_data_id=7&project_id=8&timestamp=" + s + "&sign=" + lookupSign,
+                           "application/x-www-form-urlencoded");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->status, 200);
+  EXPECT_EQ(JsonValue::Parse(found->body)->At("data.poi_id")->asInteger(), kDefaults.lookupMapId);
+}
+
+}  // namespace
+}  // namespace pel::vps_server
