@@ -115,8 +115,9 @@ void RoundTrips(BackendServer& server, const std::filesystem::path& dir) {
   get.url = server.listenUrl() + "/content/static.txt";
   double getMs = ModuleClientMs(world, get, 200);
   double postMs = ModuleClientMs(world, post, 200);
-  std::printf("module client, kept-alive connection: GET static %.3f ms, POST model list %.3f ms, ratio %.2f (goal <= 2)\n",
-              getMs, postMs, postMs / getMs);
+  std::printf(
+      "module client, kept-alive connection: GET static %.3f ms, POST model list %.3f ms, ratio %.2f (goal <= 2)\n",
+      getMs, postMs, postMs / getMs);
 }
 
 void ManyClients(BackendServer& server, int clients, int callsEach) {
@@ -134,8 +135,8 @@ void ManyClients(BackendServer& server, int clients, int callsEach) {
     });
   }
   for (auto& t : threads) t.join();
-  std::printf("model list, %d clients x %d calls on fresh connections: slowest %.2f ms (goal <= 50), %d failed\n", clients,
-              callsEach, *std::max_element(worst.begin(), worst.end()), failed.load());
+  std::printf("model list, %d clients x %d calls on fresh connections: slowest %.2f ms (goal <= 50), %d failed\n",
+              clients, callsEach, *std::max_element(worst.begin(), worst.end()), failed.load());
 }
 
 double SceneListPerSecond(BackendServer& server, int clients, double seconds) {
@@ -199,14 +200,17 @@ int main(int argc, char** argv) {
   ManyClients(server, 64, 20);
   double one = SceneListPerSecond(server, 1, 1.5);
   double sixteen = SceneListPerSecond(server, 16, 1.5);
-  std::printf("scene list over HTTP: 1 client %.0f/s, 16 clients %.0f/s; 16 clients against %.0f/s before: ratio %.1f (goal >= 10)\n",
-              one, sixteen, baseline, sixteen / baseline);
+  std::printf(
+      "scene list over HTTP: 1 client %.0f/s, 16 clients %.0f/s; 16 clients against %.0f/s before: ratio %.1f (goal >= "
+      "10)\n",
+      one, sixteen, baseline, sixteen / baseline);
 
   auto database = pel::backend_server::OpenBackendDatabase(options.db, options.seed, error);
   pel::backend_server::BackendCalls calls(*database, pel::backend_server::ContentUrls(server.publicUrl()));
   double inOne = InProcessPerSecond(calls, 1, 1);
   double inSixteen = InProcessPerSecond(calls, 16, 1);
-  std::printf("scene list in-process: 1 thread %.0f/s, 16 threads %.0f/s, scaling %.2f\n", inOne, inSixteen, inSixteen / inOne);
+  std::printf("scene list in-process: 1 thread %.0f/s, 16 threads %.0f/s, scaling %.2f\n", inOne, inSixteen,
+              inSixteen / inOne);
 
   server.Stop();
   serving.join();

@@ -42,8 +42,9 @@ struct BackendServer::Impl {
       : options(std::move(o)),
         content(options.content),
         // Requests are a few hundred bytes; the body limit only keeps a stray upload from filling the memory.
-        http("backend", http_server::HttpFrontLimits{}, [this](const ServerRequest& r) { return Answer(r); },
-             FailureEnvelope) {
+        http(
+            "backend", http_server::HttpFrontLimits{}, [this](const ServerRequest& r) { return Answer(r); },
+            FailureEnvelope) {
     for (const std::string& path : BackendCalls::Paths()) {
       callPaths["/wireless" + path] = path;
       callPaths[path] = path;

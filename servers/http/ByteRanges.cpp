@@ -26,7 +26,8 @@ std::optional<Range> OneRange(const std::string& header, size_t size) {
   size_t dash = spec.find('-');
   if (dash == std::string::npos) return std::nullopt;
   std::optional<size_t> first = dash == 0 ? std::optional<size_t>(0) : Number(spec.substr(0, dash));
-  std::optional<size_t> last = dash + 1 == spec.size() ? std::optional<size_t>(SIZE_MAX) : Number(spec.substr(dash + 1));
+  std::optional<size_t> last =
+      dash + 1 == spec.size() ? std::optional<size_t>(SIZE_MAX) : Number(spec.substr(dash + 1));
   if (!first || !last) return std::nullopt;
   if (dash == 0) {
     if (*last == SIZE_MAX || *last == 0) return std::nullopt;
@@ -51,8 +52,8 @@ ServerResponse BytesResponse(const ServerRequest& request, std::string bytes, st
     response.headers.emplace_back("Content-Range", "bytes */" + total);
   } else {
     response.status = 206;
-    response.headers.emplace_back("Content-Range", "bytes " + std::to_string(range->first) + "-" +
-                                                       std::to_string(range->last) + "/" + total);
+    response.headers.emplace_back(
+        "Content-Range", "bytes " + std::to_string(range->first) + "-" + std::to_string(range->last) + "/" + total);
     response.body = bytes.substr(range->first, range->last - range->first + 1);
   }
   return response;

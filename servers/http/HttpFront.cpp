@@ -118,7 +118,8 @@ HttpFront::Loop::Loop(HttpFront& f)
     : front(f), limits(f.limits_), inputCap(f.limits_.maxHeadBytes + f.limits_.maxBodyBytes + (64 << 10)) {
   const rlim_t files = RaiseFileLimit();
   maxConnections = std::max<size_t>(16, std::min<size_t>(limits.maxConnections, files > 128 ? files - 128 : 16));
-  int count = limits.workers > 0 ? limits.workers : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 4, 64);
+  int count =
+      limits.workers > 0 ? limits.workers : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 4, 64);
   for (int i = 0; i < count; ++i) workers.emplace_back([this] { Work(); });
 }
 
@@ -142,7 +143,8 @@ void HttpFront::Loop::Work() {
     jobs.pop_front();
     lock.unlock();
     ServerResponse response = Handle(job.request);
-    Debug::Log(front.name_ + ": " + job.request.method + " " + job.request.path + " " + std::to_string(response.status));
+    Debug::Log(front.name_ + ": " + job.request.method + " " + job.request.path + " " +
+               std::to_string(response.status));
     std::string bytes = SerializeResponse(response, job.request.method != "HEAD", job.keepAlive);
     lock.lock();
     answers.push_back({job.id, std::move(bytes), job.keepAlive});
@@ -239,12 +241,14 @@ void HttpFront::Loop::OnReady(uint64_t id) {
     case Connection::Phase::Reading:
       if (!ReadInto(c) && c.in.empty()) return Close(id);
       return Process(id, c);
-    case Connection::Phase::Writing: return Write(id, c);
+    case Connection::Phase::Writing:
+      return Write(id, c);
     case Connection::Phase::Draining:
       if (!ReadInto(c)) return Close(id);
       c.in.clear();
       return;
-    case Connection::Phase::Busy: return;
+    case Connection::Phase::Busy:
+      return;
   }
 }
 

@@ -9,7 +9,8 @@ namespace {
 constexpr size_t kMaxChunkLine = 1024;
 
 bool IsTokenChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+  return std::isalnum(static_cast<unsigned char>(c)) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 std::string Trim(std::string_view s) {
@@ -68,7 +69,8 @@ RequestReader::State RequestReader::Advance(std::string& in) {
     in.erase(0, bodyStart_ + contentLength_);
     phase_ = Phase::Done;
   }
-  if (phase_ == Phase::ChunkSize || phase_ == Phase::ChunkData || phase_ == Phase::ChunkEnd || phase_ == Phase::Trailer) {
+  if (phase_ == Phase::ChunkSize || phase_ == Phase::ChunkData || phase_ == Phase::ChunkEnd ||
+      phase_ == Phase::Trailer) {
     return ReadChunked(in);
   }
   return phase_ == Phase::Done ? State::Done : phase_ == Phase::Failed ? State::Failed : State::NeedMore;
@@ -82,10 +84,12 @@ RequestReader::State RequestReader::ReadHead(std::string& in) {
   size_t end = in.find("\r\n\r\n", scanned_ > 3 ? scanned_ - 3 : 0);
   if (end == std::string::npos) {
     scanned_ = in.size();
-    if (in.size() > limits_.maxHeadBytes) return Fail(431, "the request head is larger than " + std::to_string(limits_.maxHeadBytes) + " bytes");
+    if (in.size() > limits_.maxHeadBytes)
+      return Fail(431, "the request head is larger than " + std::to_string(limits_.maxHeadBytes) + " bytes");
     return State::NeedMore;
   }
-  if (end + 4 > limits_.maxHeadBytes) return Fail(431, "the request head is larger than " + std::to_string(limits_.maxHeadBytes) + " bytes");
+  if (end + 4 > limits_.maxHeadBytes)
+    return Fail(431, "the request head is larger than " + std::to_string(limits_.maxHeadBytes) + " bytes");
   if (!ParseHead(in.substr(0, end + 2)) || !ChooseFraming()) return State::Failed;
   bodyStart_ = end + 4;
   return State::NeedMore;

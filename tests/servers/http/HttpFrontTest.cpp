@@ -1,10 +1,9 @@
-#include "servers/http/HttpFront.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "servers/http/ByteRanges.h"
+#include "servers/http/HttpFront.h"
 #include "tests/support/RawHttp.h"
 
 namespace pel::http_server {
@@ -87,7 +86,8 @@ TEST_F(HttpFrontTest, RequestsAreReadWhateverTheirFramingAndRefusedWhenAmbiguous
       {"another coding", Post("Transfer-Encoding: gzip\r\n", ""), 501, ""},
       {"a body over the limit", Post("Content-Length: 1025\r\n", std::string(1025, 'x')), 413, ""},
       {"chunks over the limit",
-       Post("Transfer-Encoding: chunked\r\n", "200\r\n" + std::string(512, 'x') + "\r\n201\r\n" + std::string(513, 'x')),
+       Post("Transfer-Encoding: chunked\r\n",
+            "200\r\n" + std::string(512, 'x') + "\r\n201\r\n" + std::string(513, 'x')),
        413, ""},
       {"a huge chunk size", Post("Transfer-Encoding: chunked\r\n", "ffffffffffffffff\r\n"), 400, ""},
       {"a malformed chunk", Post("Transfer-Encoding: chunked\r\n", "2\r\nhello\r\n0\r\n\r\n"), 400, ""},
@@ -115,8 +115,7 @@ TEST_F(HttpFrontTest, RequestsAreReadWhateverTheirFramingAndRefusedWhenAmbiguous
 TEST_F(HttpFrontTest, KeptAliveConnectionsAnswerInOrderUpToTheirLimit) {
   RawHttpClient client(front_.port());
   // Three requests in one write: each is answered, in order, and the last one closes.
-  client.Send(Post("Content-Length: 1\r\n", "a") + Post("Content-Length: 1\r\n", "b") +
-              "GET /c HTTP/1.1\r\n\r\n");
+  client.Send(Post("Content-Length: 1\r\n", "a") + Post("Content-Length: 1\r\n", "b") + "GET /c HTTP/1.1\r\n\r\n");
   EXPECT_EQ(BodyOf(client.ReadAnswer()), "POST /echo [a]");
   EXPECT_EQ(BodyOf(client.ReadAnswer()), "POST /echo [b]");
   std::string last = client.ReadAnswer();
