@@ -204,18 +204,22 @@ RequestReader::State RequestReader::ReadChunked(std::string& in) {
       continue;
     }
     size_t end = in.find("\r\n", at);
-    if (end == std::string::npos) {
-      if (in.size() - at > kMaxChunkLine) return Fail(400, "a malformed chunk");
-      break;
+    // The line so far; without its end yet, a last "\r" may be the start of it.
+    const size_t pending = in.size() - at;
+    const size_t length = end != std::string::npos ? end - at : pending - (pending > 0 && in.back() == '\r' ? 1 : 0);
+    if (phase_ == Phase::ChunkSize && length > kMaxChunkLine) return Fail(400, "a malformed chunk");
+    if (phase_ == Phase::Trailer && trailerBytes_ + length + 2 > limits_.maxHeadBytes) {
+      return Fail(431, "the trailers are larger than " + std::to_string(limits_.maxHeadBytes) + " bytes");
     }
+    if (end == std::string::npos) break;
     std::string line = in.substr(at, end - at);
     at = end + 2;
     if (phase_ == Phase::ChunkSize) {
       if (!ReadChunkSize(line)) return State::Failed;
     } else if (line.empty()) {
       phase_ = Phase::Done;
-    } else if ((trailerBytes_ += line.size() + 2) > limits_.maxHeadBytes) {
-      return Fail(431, "the trailers are larger than " + std::to_string(limits_.maxHeadBytes) + " bytes");
+    } else {
+      trailerBytes_ += line.size() + 2;
     }
   }
   // What was decoded is dropped from the input, so a slow chunked body holds one copy.
