@@ -1,7 +1,9 @@
 #include "apps/bundle/BundleFiles.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -23,6 +25,64 @@ bool ReadFile(const std::filesystem::path& path, std::string& out) {
   bytes << in.rdbuf();
   out = bytes.str();
   return true;
+}
+
+
+// Names are printed on one line whatever bytes they hold.
+std::string Quoted(const std::string& name) {
+  std::string out = "\"";
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// Linux refuses longer names and paths; refusing them up front keeps the message clear.
+constexpr size_t kMaxNamePart = 255;
+constexpr size_t kMaxPath = 4000;
+
+std::optional<std::string> UnpackProblem(const std::vector<std::string>& files) {
+  std::set<std::string> fileSet(files.begin(), files.end());
+  for (const auto& name : files) {
+    if (!IsArchivePath(name)) return "member " + Quoted(name) + " would land outside the folder";
+    if (name.size() > kMaxPath) return "member " + Quoted(name) + " has a path longer than " + std::to_string(kMaxPath) + " bytes";
+    size_t start = 0;
+    while (start < name.size()) {
+      size_t slash = name.find('/', start);
+      if (slash == std::string::npos) slash = name.size();
+      if (slash - start > kMaxNamePart) {
+        return "member " + Quoted(name) + " has a name part longer than " + std::to_string(kMaxNamePart) + " bytes";
+      }
+      std::string prefix = name.substr(0, slash);
+      if (prefix == "." || prefix.ends_with("/.")) return "member " + Quoted(name) + " has a \".\" part";
+      if (slash < name.size() && fileSet.count(prefix)) {
+        return "member " + Quoted(name) + " needs a folder where member " + Quoted(prefix) + " is a file";
+      }
+      start = slash + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+// A member that fails half-way is removed, so no file holds part of a member.
+std::optional<std::string> WriteMember(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
+  std::filesystem::path out = folder / name;
+  std::error_code ec;
+  std::filesystem::create_directories(out.parent_path(), ec);
+  if (ec) return ec.message();
+  std::ofstream file(out, std::ios::binary | std::ios::trunc);
+  if (!file) return std::filesystem::is_directory(out, ec) ? "a folder of that name is there" : "the file does not open";
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (file.flush()) return std::nullopt;
+  file.close();
+  std::filesystem::remove(out, ec);
+  return "the file cannot be written in full";
 }
 
 }  // namespace
@@ -59,21 +119,25 @@ bool PackManifestFile(const std::string& outPath, const std::string& manifestPat
   return PackBundle(outPath, *manifest, members, error);
 }
 
-bool UnpackBundle(const std::string& path, const std::string& folder, std::string* error) {
+bool UnpackBundle(const std::string& path, const std::string& folder, std::string* error, uint64_t maxTotalBytes) {
   auto archive = ZipReader::OpenFile(path, error);
   if (!archive) return false;
+  if (archive->TotalSize() > maxTotalBytes) {
+    return Fail(error, path + ": its members add up to " + std::to_string(archive->TotalSize()) + " bytes, more than " +
+                           std::to_string(maxTotalBytes));
+  }
+  std::vector<std::string> files;
   for (const auto& name : archive->names()) {
-    if (name.empty() || name.back() == '/') continue;
-    if (!IsArchivePath(name)) {
-      return Fail(error, "member \"" + name + "\" would land outside " + folder);
-    }
+    if (!name.empty() && name.back() != '/') files.push_back(name);
+  }
+  // Every name is checked before anything is written, so a refused bundle leaves the folder as it was.
+  if (std::optional<std::string> why = UnpackProblem(files)) return Fail(error, *why);
+  for (const auto& name : files) {
     std::string bytes;
     if (!archive->Read(name, bytes, error)) return false;
-    std::filesystem::path out = std::filesystem::path(folder) / name;
-    std::filesystem::create_directories(out.parent_path());
-    std::ofstream file(out, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) return Fail(error, "cannot write " + out.string());
+    if (std::optional<std::string> why = WriteMember(std::filesystem::path(folder), name, bytes)) {
+      return Fail(error, "member " + Quoted(name) + " cannot be written: " + *why);
+    }
   }
   return true;
 }

@@ -6,10 +6,11 @@
 // Out: {"kind":"unityCallEn","payload":""}  {"toast":"..."}  {"java":"<class>","method":"<name>","args":[...]}
 #include <pelorin/pelorin.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -78,23 +79,87 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
+// The module's own limits on a JSON text: a line beyond them is skipped before it is parsed.
+constexpr size_t kMaxLineBytes = 1024 * 1024;
+constexpr int kMaxLineDepth = 512;
+// A longer wait is cut to this, so a typo cannot hang a script for days.
+constexpr double kMaxWaitSeconds = 3600;
+
+/// The next line of `in` without its line break; `tooLong` when it ran past kMaxLineBytes (the
+/// rest of it is read and dropped). False at the end of input.
+bool ReadLine(std::FILE* in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  int c;
+  while ((c = std::getc(in)) != EOF) {
+    if (c == '\n') return true;
+    if (line.size() < kMaxLineBytes) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      tooLong = true;
+    }
+  }
+  return !line.empty() || tooLong;
+}
+
+/// Deepest nesting of arrays and objects (brackets inside strings skipped).
+int NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+    if (c == ']' || c == '}') --depth;
+  }
+  return deepest;
+}
+
+void Skip(const std::string& why, const std::string& line) {
+  const size_t shown = 200;
+  std::string start = line.size() > shown ? line.substr(0, shown) + "..." : line;
+  std::fprintf(stderr, "pelorin-host: %s, line skipped: %s\n", why.c_str(), start.c_str());
+}
+
+/// The seconds of a "wait" line; negative when it is refused.
+double WaitSeconds(const Json& wait, const std::string& line) {
+  double seconds = wait.is_number() ? wait.get<double>() : -1;
+  if (!std::isfinite(seconds) || seconds < 0) {
+    Skip("\"wait\" needs a finite, non-negative number of seconds", line);
+    return -1;
+  }
+  if (seconds > kMaxWaitSeconds) {
+    std::fprintf(stderr, "pelorin-host: \"wait\" cut to %.0f seconds\n", kMaxWaitSeconds);
+    return kMaxWaitSeconds;
+  }
+  return seconds;
+}
+
 /// Hands one input line to the module; returns the seconds to wait before the next one.
 double HandleLine(pelorin_module* module, const std::string& line) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return 0;
+  if (NestingDepth(line) > kMaxLineDepth) {
+    Skip("nested deeper than " + std::to_string(kMaxLineDepth) + " levels", line);
+    return 0;
+  }
   Json input = Json::parse(line, nullptr, false);
   if (input.is_discarded() || !input.is_object()) {
-    std::fprintf(stderr, "pelorin-host: not a JSON object, line skipped: %s\n", line.c_str());
+    Skip("not a JSON object", line);
     return 0;
   }
-  if (input.contains("wait")) {
-    if (input["wait"].is_number() && input["wait"].get<double>() >= 0) return input["wait"].get<double>();
-    std::fprintf(stderr, "pelorin-host: \"wait\" needs a number of seconds, line skipped: %s\n", line.c_str());
-    return 0;
-  }
+  if (input.contains("wait")) return std::max(0.0, WaitSeconds(input["wait"], line));
   if (!input.contains("receiver") || !input["receiver"].is_string() || !input.contains("payload") ||
       !input["payload"].is_string()) {
-    std::fprintf(stderr, "pelorin-host: a message needs \"receiver\" and \"payload\" texts, line skipped: %s\n",
-                 line.c_str());
+    Skip("a message needs \"receiver\" and \"payload\" texts", line);
     return 0;
   }
   std::string receiver = input["receiver"];
@@ -133,7 +198,12 @@ int main(int argc, char** argv) {
   std::atomic<bool> inputEnded{false};
   std::thread reader([&] {
     std::string line;
-    while (std::getline(std::cin, line)) {
+    bool tooLong = false;
+    while (ReadLine(stdin, line, tooLong)) {
+      if (tooLong) {
+        Skip("longer than " + std::to_string(kMaxLineBytes) + " bytes", line);
+        continue;
+      }
       double wait = HandleLine(module, line);
       if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }

@@ -75,12 +75,9 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromPackagedPath(const std::string
 
 std::shared_ptr<AssetBundle> AssetBundle::Open(std::unique_ptr<ZipReader> archive, const std::string& source) {
   std::string where = source.empty() ? "in memory" : source;
-  std::string text, error;
-  if (!archive->Read("manifest.json", text, &error)) return Refuse(where, "no manifest.json");
-  std::optional<JsonValue> tree = JsonValue::Parse(text, &error);
-  std::optional<BundleManifest> manifest = BundleManifest{};
-  if (tree) error = json_detail::FromValue(*tree, *manifest);
-  if (!tree || !error.empty()) return Refuse(where, "manifest.json does not parse: " + error);
+  std::string error;
+  std::optional<BundleManifest> manifest = ReadManifest(*archive, error);
+  if (!manifest) return Refuse(where, error);
   std::vector<std::string> problems = CheckManifest(*manifest);
   for (const auto& asset : manifest->assets) {
     if (problems.empty() && !archive->Has(asset.path)) problems.push_back("asset \"" + asset.name + "\" names a missing member \"" + asset.path + "\"");

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <set>
 
+#include "engine/assets/ZipArchive.h"
+
 namespace pel {
 namespace {
 
@@ -35,6 +37,10 @@ bool IsKnownAssetKind(const std::string& kind) {
 
 std::vector<std::string> CheckManifest(const BundleManifest& manifest) {
   std::vector<std::string> problems;
+  if (manifest.assets.size() > kMaxBundleAssets) {
+    return {"the manifest lists " + std::to_string(manifest.assets.size()) + " assets, more than " +
+            std::to_string(kMaxBundleAssets)};
+  }
   std::set<std::string> names;
   for (size_t i = 0; i < manifest.assets.size(); ++i) {
     const BundleAsset& a = manifest.assets[i];
@@ -46,6 +52,23 @@ std::vector<std::string> CheckManifest(const BundleManifest& manifest) {
     if (a.path == "manifest.json") problems.push_back(where + " cannot be the manifest itself");
   }
   return problems;
+}
+
+std::optional<BundleManifest> ReadManifest(const ZipReader& archive, std::string& error) {
+  std::string text;
+  if (!archive.Has("manifest.json")) {
+    error = "no manifest.json";
+    return std::nullopt;
+  }
+  if (!archive.Read("manifest.json", text, &error, kMaxManifestBytes)) return std::nullopt;
+  std::optional<JsonValue> tree = JsonValue::Parse(text, &error);
+  BundleManifest manifest;
+  if (tree) error = json_detail::FromValue(*tree, manifest);
+  if (!tree || !error.empty()) {
+    error = "manifest.json does not parse: " + error;
+    return std::nullopt;
+  }
+  return manifest;
 }
 
 }  // namespace pel

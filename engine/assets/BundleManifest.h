@@ -1,5 +1,6 @@
 #pragma once
 // The table of contents of a bundle: "manifest.json" at the top of the archive.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,13 +58,23 @@ struct MaterialData {
   PEL_RECORD(MaterialData, name, shader, colors, textures, floats)
 };
 
+/// A "manifest.json" larger than this is refused before it is parsed.
+inline constexpr size_t kMaxManifestBytes = 1024u * 1024u;
+/// A manifest listing more assets than this is refused.
+inline constexpr size_t kMaxBundleAssets = 4096;
+
 /// True for a relative member path that stays inside its archive: no leading "/", no "\\", no
 /// ".." part.
 bool IsArchivePath(const std::string& path);
 /// Asset kinds the loader knows; false for anything else.
 bool IsKnownAssetKind(const std::string& kind);
-/// The manifest's problems (empty names, unknown kinds, duplicate names, member paths that leave
+/// The manifest's problems (more than kMaxBundleAssets assets, empty names, unknown kinds, duplicate names, member paths that leave
 /// the archive), one line each; empty when it is sound.
 std::vector<std::string> CheckManifest(const BundleManifest& manifest);
+
+class ZipReader;
+/// The "manifest.json" of `archive`, parsed; nullopt with `error` set when it is absent, larger
+/// than kMaxManifestBytes or does not parse (the manifest is not checked).
+std::optional<BundleManifest> ReadManifest(const ZipReader& archive, std::string& error);
 
 }  // namespace pel

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -72,19 +73,40 @@ bool ZipReader::Has(const std::string& name) const {
   return zip_name_locate(Archive(archive_), name.c_str(), 0) >= 0;
 }
 
-bool ZipReader::Read(const std::string& name, std::string& out, std::string* error) const {
+uint64_t ZipReader::TotalSize() const {
+  uint64_t total = 0;
+  zip_int64_t count = zip_get_num_entries(Archive(archive_), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(Archive(archive_), static_cast<zip_uint64_t>(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+      total += std::min<uint64_t>(stat.size, UINT64_MAX - total);
+    }
+  }
+  return total;
+}
+
+bool ZipReader::Read(const std::string& name, std::string& out, std::string* error, size_t maxBytes) const {
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat(Archive(archive_), name.c_str(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
     return Fail(error, "no member \"" + name + "\"");
   }
-  if (stat.size > kMaxZipMemberBytes) return Fail(error, "member \"" + name + "\" is too large");
+  if (stat.size > maxBytes) return Fail(error, "member \"" + name + "\" is too large");
   zip_file_t* file = zip_fopen(Archive(archive_), name.c_str(), 0);
   if (!file) return Fail(error, "member \"" + name + "\" does not open");
-  std::string bytes(static_cast<size_t>(stat.size), '\0');
-  zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
+  // The declared size is only a claim: a few hundred bytes can declare hundreds of megabytes.
+  std::string bytes;
+  char chunk[64 * 1024];
+  zip_int64_t got = 0;
+  while (bytes.size() <= stat.size) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, stat.size - bytes.size() + 1));
+    got = zip_fread(file, chunk, want);
+    if (got <= 0) break;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
   zip_fclose(file);
-  if (got != static_cast<zip_int64_t>(bytes.size())) return Fail(error, "member \"" + name + "\" is damaged");
+  if (got < 0 || bytes.size() != stat.size) return Fail(error, "member \"" + name + "\" is damaged");
   out = std::move(bytes);
   return true;
 }

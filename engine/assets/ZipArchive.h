@@ -1,5 +1,6 @@
 #pragma once
 // Zip archives: reading members of an archive held in a file or in memory, and writing one.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +11,8 @@ namespace pel {
 /// Members larger than this are refused when read, so a small archive cannot unpack into
 /// gigabytes.
 inline constexpr size_t kMaxZipMemberBytes = 512u * 1024u * 1024u;
+/// The default cap on the declared sizes of all members of one archive together.
+inline constexpr uint64_t kMaxZipTotalBytes = 2ull * 1024u * 1024u * 1024u;
 
 class ZipReader {
  public:
@@ -25,9 +28,12 @@ class ZipReader {
   /// Member names in archive order (folders end with "/").
   std::vector<std::string> names() const;
   bool Has(const std::string& name) const;
+  /// The declared sizes of all members added up (what unpacking everything would write).
+  uint64_t TotalSize() const;
   /// Reads the whole member `name` into `out`; false with `error` set when it is absent, larger
-  /// than kMaxZipMemberBytes or damaged.
-  bool Read(const std::string& name, std::string& out, std::string* error = nullptr) const;
+  /// than `maxBytes` or damaged. Memory grows with the bytes that arrive, not the declared size.
+  bool Read(const std::string& name, std::string& out, std::string* error = nullptr,
+            size_t maxBytes = kMaxZipMemberBytes) const;
 
  private:
   ZipReader() = default;

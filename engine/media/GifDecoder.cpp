@@ -13,6 +13,12 @@ struct Reader {
   size_t offset = 0;
 };
 
+// The library has no text for some of its codes (and none for a failure it did not record).
+std::string ErrorText(int code) {
+  const char* text = GifErrorString(code);
+  return text ? text : "error " + std::to_string(code);
+}
+
 int ReadBytes(GifFileType* gif, GifByteType* out, int wanted) {
   auto* reader = static_cast<Reader*>(gif->UserData);
   size_t left = reader->bytes->size() - reader->offset;
@@ -30,7 +36,8 @@ class Decoder {
     out.width = gif_->SWidth;
     out.height = gif_->SHeight;
     if (out.width <= 0 || out.height <= 0 || out.width > kMaxGifSide || out.height > kMaxGifSide) {
-      error = "GIF of " + std::to_string(out.width) + " x " + std::to_string(out.height) + " pixels exceeds the size cap";
+      error =
+          "GIF of " + std::to_string(out.width) + " x " + std::to_string(out.height) + " pixels exceeds the size cap";
       return false;
     }
     canvas_.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
@@ -49,7 +56,7 @@ class Decoder {
 
  private:
   bool LibraryError(std::string& error) {
-    error = std::string("GIF does not decode: ") + GifErrorString(gif_->Error);
+    error = "GIF does not decode: " + ErrorText(gif_->Error);
     return false;
   }
 
@@ -122,7 +129,8 @@ class Decoder {
     return true;
   }
 
-  void Draw(const GifImageDesc& desc, const std::vector<GifPixelType>& indices, const ColorMapObject& map, int w, int h) {
+  void Draw(const GifImageDesc& desc, const std::vector<GifPixelType>& indices, const ColorMapObject& map, int w,
+            int h) {
     for (int y = 0; y < desc.Height; ++y) {
       int cy = desc.Top + y;
       if (cy < 0 || cy >= h) continue;
@@ -162,7 +170,7 @@ std::optional<GifAnimation> DecodeGif(const std::string& bytes, std::string* err
   int code = 0;
   GifFileType* gif = DGifOpen(&reader, ReadBytes, &code);
   if (!gif) {
-    if (error) *error = std::string("not a GIF: ") + GifErrorString(code);
+    if (error) *error = "not a GIF: " + ErrorText(code);
     return std::nullopt;
   }
   GifAnimation animation;

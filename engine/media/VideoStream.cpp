@@ -128,7 +128,10 @@ void VideoStream::Run() {
   if (index < 0 || !decoder) return Fail("no video stream in " + url_);
   AVStream* stream = d.format->streams[index];
   d.codec = avcodec_alloc_context3(decoder);
-  if (avcodec_parameters_to_context(d.codec, stream->codecpar) < 0 || avcodec_open2(d.codec, decoder, nullptr) < 0) {
+  bool opened = avcodec_parameters_to_context(d.codec, stream->codecpar) >= 0;
+  // A stream may declare a small size and then carry huge frames: the decoder refuses them.
+  d.codec->max_pixels = static_cast<int64_t>(kMaxVideoSide) * kMaxVideoSide;
+  if (!opened || avcodec_open2(d.codec, decoder, nullptr) < 0) {
     return Fail("the video's codec does not open");
   }
   if (d.codec->width <= 0 || d.codec->height <= 0 || d.codec->width > kMaxVideoSide || d.codec->height > kMaxVideoSide) {
@@ -167,6 +170,9 @@ bool VideoStream::Decode(VideoDecoding& d, int streamIndex) {
     double due = passStart + std::max(0.0, t - first);
     if (due <= last) due = last + frameSeconds;
     last = due;
+    if (d.frame->width <= 0 || d.frame->height <= 0 || d.frame->width > kMaxVideoSide || d.frame->height > kMaxVideoSide) {
+      return Fail("a video frame's size exceeds the cap"), false;
+    }
     d.scaler = sws_getCachedContext(d.scaler, d.frame->width, d.frame->height, static_cast<AVPixelFormat>(d.frame->format),
                                     info_.width, info_.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d.scaler) return false;

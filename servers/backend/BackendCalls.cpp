@@ -23,9 +23,9 @@ Outcome Failed(int status, std::string errMsg) { return {status, std::move(errMs
 /// One call in progress: its transaction, the caller's header and the still unread request.
 struct Call {
   Transaction& tx;
+  const CatalogRecords& records;
   const Header& header;
   const JsonValue& request;
-  const ContentUrls& urls;
 
   /// Runs `answer` on the request read as `Request`, or fails with 400.
   template <class Request, class Answer>
@@ -36,7 +36,7 @@ struct Call {
   }
   template <JsonRecord Record>
   Outcome Found(const Record& record) {
-    return {200, "", ToJsonValue(urls.Absolute(record))};
+    return {200, "", ToJsonValue(record)};
   }
   /// The record, or 404 with `missing`.
   template <JsonRecord Record>
@@ -49,34 +49,36 @@ std::string Id(int32_t id) { return std::to_string(id); }
 
 Outcome QueryModelListByAirport(Call& call) {
   return call.With<QueryModelListByAirportRequest>([&](const QueryModelListByAirportRequest& r) {
-    return call.Found(Catalog(call.tx).ModelsOf(r.airportCode, r.floor));
+    return call.Found(Catalog(call.tx, call.records).ModelsOf(r.airportCode, r.floor));
   });
 }
 
 Outcome QuerySceneListByModel(Call& call) {
   return call.With<QuerySceneListByModelRequest>([&](const QuerySceneListByModelRequest& r) {
-    return call.Found(Catalog(call.tx).ScenesOf(r.modelId, call.header.uid), "no model " + Id(r.modelId));
+    return call.Found(Catalog(call.tx, call.records).ScenesOf(r.modelId, call.header.uid), "no model " + Id(r.modelId));
   });
 }
 
 Outcome QueryCouponInfo(Call& call) {
   return call.With<QueryCouponInfoRequest>([&](const QueryCouponInfoRequest& r) {
-    return call.Found(CouponLedger(call.tx).Find(r.couponId, call.header.uid), "no coupon " + Id(r.couponId));
+    return call.Found(CouponLedger(call.tx, call.records).Find(r.couponId, call.header.uid),
+                      "no coupon " + Id(r.couponId));
   });
 }
 
 Outcome QueryCouponAvailable(Call& call) {
   return call.With<QueryCouponAvailableRequest>([&](const QueryCouponAvailableRequest& r) {
-    if (!Catalog(call.tx).SceneExists(r.sceneId)) return Failed(404, "no scene " + Id(r.sceneId));
-    return call.Found(CouponLedger(call.tx).Availability(r.couponId, call.header.uid), "no coupon " + Id(r.couponId));
+    if (!Catalog(call.tx, call.records).SceneExists(r.sceneId)) return Failed(404, "no scene " + Id(r.sceneId));
+    return call.Found(CouponLedger(call.tx, call.records).Availability(r.couponId, call.header.uid),
+                      "no coupon " + Id(r.couponId));
   });
 }
 
 Outcome GainCouponCall(Call& call) {
   return call.With<GainCouponRequest>([&](const GainCouponRequest& r) {
     if (call.header.uid.empty()) return Failed(400, "a grant needs the user's uid in the header");
-    if (!Catalog(call.tx).SceneExists(r.sceneId)) return Failed(404, "no scene " + Id(r.sceneId));
-    CouponLedger ledger(call.tx);
+    if (!Catalog(call.tx, call.records).SceneExists(r.sceneId)) return Failed(404, "no scene " + Id(r.sceneId));
+    CouponLedger ledger(call.tx, call.records);
     for (int32_t couponId : r.couponIds) {
       if (!ledger.Exists(couponId)) return Failed(404, "no coupon " + Id(couponId));
     }
@@ -86,27 +88,33 @@ Outcome GainCouponCall(Call& call) {
 
 Outcome QueryStoreId(Call& call) {
   return call.With<QueryStoreIdRequest>([&](const QueryStoreIdRequest& r) {
-    return call.Found(Catalog(call.tx).StoreIdOf(r.objectId), "no store with the object \"" + r.objectId + "\"");
+    return call.Found(Catalog(call.tx, call.records).StoreIdOf(r.objectId),
+                      "no store with the object \"" + r.objectId + "\"");
   });
 }
 
 Outcome QueryStoreInfo(Call& call) {
   return call.With<QueryStoreInfoRequest>([&](const QueryStoreInfoRequest& r) {
-    return call.Found(Catalog(call.tx).StoreInfoOf(r.storeId, call.header.uid), "no store " + Id(r.storeId));
+    return call.Found(Catalog(call.tx, call.records).StoreInfoOf(r.storeId, call.header.uid),
+                      "no store " + Id(r.storeId));
   });
 }
 
-using Handler = Outcome (*)(Call&);
+struct Handler {
+  Outcome (*answer)(Call&);
+  /// Only a grant writes; every other call reads beside the others.
+  Transaction::Access access = Transaction::Access::Read;
+};
 
 const std::map<std::string, Handler>& Handlers() {
   static const std::map<std::string, Handler> handlers = {
-      {"/ar/queryModelListByAirport", &QueryModelListByAirport},
-      {"/ar/querySceneListByModel", &QuerySceneListByModel},
-      {"/ar/queryCouponInfo", &QueryCouponInfo},
-      {"/ar/queryCouponAvailable", &QueryCouponAvailable},
-      {"/ar/gainCoupon", &GainCouponCall},
-      {"/ar/queryStoreId", &QueryStoreId},
-      {"/ar/queryStoreInfo", &QueryStoreInfo},
+      {"/ar/queryModelListByAirport", {&QueryModelListByAirport}},
+      {"/ar/querySceneListByModel", {&QuerySceneListByModel}},
+      {"/ar/queryCouponInfo", {&QueryCouponInfo}},
+      {"/ar/queryCouponAvailable", {&QueryCouponAvailable}},
+      {"/ar/gainCoupon", {&GainCouponCall, Transaction::Access::Write}},
+      {"/ar/queryStoreId", {&QueryStoreId}},
+      {"/ar/queryStoreInfo", {&QueryStoreInfo}},
   };
   return handlers;
 }
@@ -137,9 +145,9 @@ CallAnswer BackendCalls::Answer(const std::string& path, const std::string& body
   }
   Outcome outcome;
   try {
-    Transaction tx(database_);
-    Call call{tx, envelope->header, envelope->request, urls_};
-    outcome = handler->second(call);
+    Transaction tx(database_, handler->second.access);
+    Call call{tx, Records(tx), envelope->header, envelope->request};
+    outcome = handler->second.answer(call);
     if (outcome.status == 200) {
       tx.Commit();
     } else {
@@ -150,6 +158,11 @@ CallAnswer BackendCalls::Answer(const std::string& path, const std::string& body
     outcome = Failed(500, "the backend's database failed");
   }
   return ToAnswer(std::move(outcome), envelope->header.requestId);
+}
+
+const CatalogRecords& BackendCalls::Records(Transaction& tx) {
+  std::call_once(recordsRead_, [&] { records_ = std::make_unique<CatalogRecords>(tx, urls_); });
+  return *records_;
 }
 
 }  // namespace pel::backend_server

@@ -1,9 +1,12 @@
 #pragma once
 // The seven calls of the operator's backend: each reads its request envelope, answers from the
 // database in one transaction and writes a result envelope. A call that fails changes nothing.
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "servers/backend/CatalogRecords.h"
 #include "servers/backend/ContentUrls.h"
 #include "servers/backend/Database.h"
 
@@ -29,8 +32,13 @@ class BackendCalls {
   static CallAnswer Failure(int status, const std::string& errMsg);
 
  private:
+  /// Read on the first call, when the database has been seeded; a failed read is tried again.
+  const CatalogRecords& Records(Transaction& tx);
+
   Database& database_;
   ContentUrls urls_;
+  std::once_flag recordsRead_;
+  std::unique_ptr<CatalogRecords> records_;
 };
 
 }  // namespace pel::backend_server

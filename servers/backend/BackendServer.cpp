@@ -1,22 +1,22 @@
 #include "servers/backend/BackendServer.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
-#include <chrono>
 #include <filesystem>
-#include <thread>
+#include <map>
 
 #include "engine/core/Debug.h"
 #include "servers/backend/BackendCalls.h"
 #include "servers/backend/BackendDatabase.h"
 #include "servers/backend/ContentFolder.h"
+#include "servers/http/ByteRanges.h"
+#include "servers/http/HttpFront.h"
 
 namespace pel::backend_server {
 namespace {
 
-// Requests are a few hundred bytes; this only keeps a stray upload from filling the memory.
-constexpr size_t kMaxBodyBytes = 1 << 20;
+using http_server::ServerRequest;
+using http_server::ServerResponse;
+
+const std::string kContentPrefix = "/content/";
 
 std::string UrlHost(const std::string& address) {
   return address.find(':') != std::string::npos ? "[" + address + "]" : address;
@@ -27,75 +27,56 @@ std::string ReachableHost(const std::string& bind) {
   return bind == "0.0.0.0" || bind == "::" ? "127.0.0.1" : UrlHost(bind);
 }
 
-void Send(httplib::Response& res, const CallAnswer& answer) {
-  res.status = answer.status;
-  res.set_content(answer.body, "application/json");
+ServerResponse Envelope(const CallAnswer& answer) {
+  return ServerResponse{answer.status, "application/json", answer.body, {}};
 }
 
-std::string ErrorText(const httplib::Request& req, int status) {
-  switch (status) {
-    case 404: return "no call at " + req.method + " " + req.path;
-    case 413: return "the body is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
-    default: return "the request failed with HTTP status " + std::to_string(status);
-  }
+ServerResponse FailureEnvelope(int status, const std::string& why) {
+  return Envelope(BackendCalls::Failure(status, why));
 }
 
 }  // namespace
 
 struct BackendServer::Impl {
-  explicit Impl(BackendOptions o) : options(std::move(o)), content(options.content) {}
-  void Route();
+  explicit Impl(BackendOptions o)
+      : options(std::move(o)),
+        content(options.content),
+        // Requests are a few hundred bytes; the body limit only keeps a stray upload from filling the memory.
+        http(
+            "backend", http_server::HttpFrontLimits{}, [this](const ServerRequest& r) { return Answer(r); },
+            FailureEnvelope) {
+    for (const std::string& path : BackendCalls::Paths()) {
+      callPaths["/wireless" + path] = path;
+      callPaths[path] = path;
+    }
+  }
+  ServerResponse Answer(const ServerRequest& request);
+  ServerResponse Content(const ServerRequest& request) const;
 
   BackendOptions options;
   ContentFolder content;
+  std::map<std::string, std::string> callPaths;
   std::unique_ptr<Database> database;
   std::unique_ptr<BackendCalls> calls;
-  httplib::Server http;
-  int port = 0;
+  http_server::HttpFront http;
 };
 
-void BackendServer::Impl::Route() {
-  for (const std::string& path : BackendCalls::Paths()) {
-    auto answer = [this, path](const httplib::Request& req, httplib::Response& res) {
-      Send(res, calls->Answer(path, req.body));
-    };
-    http.Post("/wireless" + path, answer);
-    http.Post(path, answer);
+ServerResponse BackendServer::Impl::Answer(const ServerRequest& request) {
+  auto call = callPaths.find(request.path);
+  if (request.method == "POST" && call != callPaths.end()) return Envelope(calls->Answer(call->second, request.body));
+  if ((request.method == "GET" || request.method == "HEAD") && request.path.rfind(kContentPrefix, 0) == 0) {
+    return Content(request);
   }
-  http.Get("/content/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
-    std::optional<ContentFile> file = content.Read(req.matches[1]);
-    if (!file) {
-      res.status = 404;
-      res.set_content("no such content\n", "text/plain");
-      return;
-    }
-    res.set_content(file->bytes, file->contentType);
-  });
-  // Failures that reached no handler (unknown path, oversized body) still get a result envelope.
-  http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    Send(res, BackendCalls::Failure(res.status, ErrorText(req, res.status)));
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-    Debug::LogError("backend: " + req.path + " failed with an exception");
-    Send(res, BackendCalls::Failure(500, "the backend failed"));
-  });
-  http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    Debug::Log("backend: " + req.method + " " + req.path + " " + std::to_string(res.status));
-  });
-  http.set_payload_max_length(kMaxBodyBytes);
-  // The library's default shares the port with any later listener (SO_REUSEPORT), so a second
-  // server would silently take half the requests; reusing the address only eases restarts.
-  http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  return FailureEnvelope(404, "no call at " + request.method + " " + request.path);
 }
 
-BackendServer::BackendServer(BackendOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
-  impl_->Route();
+ServerResponse BackendServer::Impl::Content(const ServerRequest& request) const {
+  std::optional<ContentFile> file = content.Read(request.path.substr(kContentPrefix.size()));
+  if (!file) return ServerResponse{404, "text/plain", "no such content\n", {}};
+  return http_server::BytesResponse(request, std::move(file->bytes), std::move(file->contentType));
 }
+
+BackendServer::BackendServer(BackendOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 BackendServer::~BackendServer() = default;
 
@@ -103,13 +84,11 @@ bool BackendServer::Start(std::string& error) {
   const BackendOptions& o = impl_->options;
   impl_->database = OpenBackendDatabase(o.db, o.seed, error);
   if (!impl_->database) return false;
-  const int port =
-      o.port == 0 ? impl_->http.bind_to_any_port(o.bind) : (impl_->http.bind_to_port(o.bind, o.port) ? o.port : -1);
-  if (port <= 0) {
+  std::string why;
+  if (!impl_->http.Bind(o.bind, o.port, why)) {
     error = "cannot listen on " + UrlHost(o.bind) + ":" + std::to_string(o.port);
     return false;
   }
-  impl_->port = port;
   impl_->calls = std::make_unique<BackendCalls>(*impl_->database, ContentUrls(publicUrl()));
   if (!std::filesystem::is_directory(o.content)) {
     Debug::LogWarning("backend: the content folder " + o.content + " does not exist (yet); /content/ answers 404");
@@ -117,29 +96,19 @@ bool BackendServer::Start(std::string& error) {
   return true;
 }
 
-int BackendServer::port() const { return impl_->port; }
+int BackendServer::port() const { return impl_->http.port(); }
 
 std::string BackendServer::listenUrl() const {
-  return "http://" + UrlHost(impl_->options.bind) + ":" + std::to_string(impl_->port);
+  return "http://" + UrlHost(impl_->options.bind) + ":" + std::to_string(port());
 }
 
 std::string BackendServer::publicUrl() const {
   if (!impl_->options.publicUrl.empty()) return impl_->options.publicUrl;
-  return "http://" + ReachableHost(impl_->options.bind) + ":" + std::to_string(impl_->port);
+  return "http://" + ReachableHost(impl_->options.bind) + ":" + std::to_string(port());
 }
 
-bool BackendServer::Run() {
-  running_ = true;
-  const bool served = stopRequested_ || impl_->http.listen_after_bind();
-  running_ = false;
-  return served;
-}
+bool BackendServer::Run() { return impl_->http.Run(); }
 
-void BackendServer::Stop() {
-  stopRequested_ = true;
-  // The listener can only be stopped once it runs; Run sees the request if it has not got there.
-  while (running_ && !impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  impl_->http.stop();
-}
+void BackendServer::Stop() { impl_->http.Stop(); }
 
 }  // namespace pel::backend_server

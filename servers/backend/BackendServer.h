@@ -1,7 +1,6 @@
 #pragma once
 // The backend stand-in as an HTTP service: the seven calls, each at "/wireless" + its path and at
 // its bare path (the desktop debug form), and the content folder below "/content/".
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -31,8 +30,6 @@ class BackendServer {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::atomic<bool> stopRequested_{false};
-  std::atomic<bool> running_{false};
 };
 
 }  // namespace pel::backend_server

@@ -2,7 +2,6 @@
 
 #include "servers/backend/CouponLedger.h"
 #include "servers/backend/SeedRecords.h"
-#include "servers/backend/StoredRecord.h"
 
 namespace pel::backend_server {
 namespace {
@@ -17,20 +16,15 @@ Couponlist ToCouponlist(const Coupon& c) {
 }  // namespace
 
 ModelListByAirport Catalog::ModelsOf(const std::string& airportCode, const std::string& floor) {
-  ModelListByAirport result;
-  Statement rows =
-      tx_.Query("SELECT record FROM models WHERE airportCode = ? AND floor = ? ORDER BY position", airportCode, floor);
-  while (rows.Step()) result.modelList.push_back(ReadStored<ModelListItem>(rows.Text(0)));
-  return result;
+  return ModelListByAirport{records_.ModelsOf(airportCode, floor)};
 }
 
 std::optional<SceneListByModel> Catalog::ScenesOf(int32_t modelId, const std::string& uid) {
-  if (!tx_.Query("SELECT 1 FROM models WHERE modelId = ?", modelId).Step()) return std::nullopt;
+  const std::vector<SceneListItem>* scenes = records_.ScenesOf(modelId);
+  if (!scenes) return std::nullopt;
   SceneListByModel result;
-  CouponLedger ledger(tx_);
-  Statement rows = tx_.Query("SELECT record FROM scenes WHERE modelId = ? ORDER BY position", modelId);
-  while (rows.Step()) {
-    SceneListItem item = ReadStored<SceneListItem>(rows.Text(0));
+  CouponLedger ledger(tx_, records_);
+  for (SceneListItem item : *scenes) {
     for (ResourceItem& resource : item.resourceList) {
       std::optional<int32_t> couponId = CouponIdOf(resource);
       std::optional<Coupon> coupon = couponId ? ledger.Find(*couponId, uid) : std::nullopt;
@@ -41,25 +35,22 @@ std::optional<SceneListByModel> Catalog::ScenesOf(int32_t modelId, const std::st
   return result;
 }
 
-bool Catalog::SceneExists(int32_t sceneId) {
-  return tx_.Query("SELECT 1 FROM scenes WHERE arSceneId = ?", sceneId).Step();
-}
+bool Catalog::SceneExists(int32_t sceneId) { return records_.SceneExists(sceneId); }
 
 std::optional<QueryStoreID> Catalog::StoreIdOf(const std::string& objectId) {
-  Statement row = tx_.Query("SELECT storeId FROM stores WHERE objectId = ?", objectId);
-  if (!row.Step()) return std::nullopt;
-  return QueryStoreID{static_cast<int32_t>(row.Integer(0))};
+  std::optional<int32_t> storeId = records_.StoreIdOf(objectId);
+  if (!storeId) return std::nullopt;
+  return QueryStoreID{*storeId};
 }
 
 std::optional<StoreInfo> Catalog::StoreInfoOf(int32_t storeId, const std::string& uid) {
-  Statement row = tx_.Query("SELECT record FROM stores WHERE storeId = ?", storeId);
-  if (!row.Step()) return std::nullopt;
-  StoreSeed store = ReadStored<StoreSeed>(row.Text(0));
-  StoreInfo info = std::move(store.info);
-  info.storeId = std::to_string(store.storeId);
+  const StoreSeed* store = records_.StoreOf(storeId);
+  if (!store) return std::nullopt;
+  StoreInfo info = store->info;
+  info.storeId = std::to_string(store->storeId);
   info.couponList.clear();
-  CouponLedger ledger(tx_);
-  for (int32_t couponId : store.couponIds) {
+  CouponLedger ledger(tx_, records_);
+  for (int32_t couponId : store->couponIds) {
     if (std::optional<Coupon> coupon = ledger.Find(couponId, uid)) info.couponList.push_back(ToCouponlist(*coupon));
   }
   return info;

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "backend/BackendRecords.h"
+#include "servers/backend/CatalogRecords.h"
 #include "servers/backend/Database.h"
 
 namespace pel::backend_server {
 
 class Catalog {
  public:
-  explicit Catalog(Transaction& tx) : tx_(tx) {}
+  Catalog(Transaction& tx, const CatalogRecords& records) : tx_(tx), records_(records) {}
 
   /// The floor models of an airport's floor, in seed order; empty for a floor without models.
   ModelListByAirport ModelsOf(const std::string& airportCode, const std::string& floor);
@@ -26,6 +27,7 @@ class Catalog {
 
  private:
   Transaction& tx_;
+  const CatalogRecords& records_;
 };
 
 }  // namespace pel::backend_server

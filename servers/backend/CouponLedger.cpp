@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "servers/backend/StoredRecord.h"
-
 namespace pel::backend_server {
 namespace {
 
@@ -22,21 +20,19 @@ std::optional<int32_t> CouponIdOf(const ResourceItem& resource) {
   return id;
 }
 
-bool CouponLedger::Exists(int32_t couponId) {
-  return tx_.Query("SELECT 1 FROM coupons WHERE couponId = ?", couponId).Step();
-}
-
 std::optional<Coupon> CouponLedger::Find(int32_t couponId, const std::string& uid) {
+  const Coupon* record = records_.CouponOf(couponId);
+  if (!record) return std::nullopt;
   Statement row = tx_.Query(
-      "SELECT record, stock, (SELECT COUNT(*) FROM grants WHERE couponId = c.couponId), "
+      "SELECT stock, (SELECT COUNT(*) FROM grants WHERE couponId = c.couponId), "
       "(SELECT userCouponId FROM grants WHERE couponId = c.couponId AND uid = ?) "
       "FROM coupons c WHERE couponId = ?",
       uid, couponId);
-  if (!row.Step()) return std::nullopt;
-  Coupon coupon = ReadStored<Coupon>(row.Text(0));
-  const int64_t stock = row.Integer(1);
-  coupon.gotQuantity = static_cast<int32_t>(row.Integer(2));
-  coupon.userCouponId = static_cast<int32_t>(row.Integer(3));
+  if (!row.Step()) throw DatabaseError("coupon " + std::to_string(couponId) + " is gone");
+  Coupon coupon = *record;
+  const int64_t stock = row.Integer(0);
+  coupon.gotQuantity = static_cast<int32_t>(row.Integer(1));
+  coupon.userCouponId = static_cast<int32_t>(row.Integer(2));
   coupon.isGained = coupon.userCouponId != 0 ? 1 : 0;
   coupon.isAllowGain = coupon.isGained == 0 && stock > 0 ? 1 : 0;
   return coupon;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/BackendRecords.h"
+#include "servers/backend/CatalogRecords.h"
 #include "servers/backend/Database.h"
 
 namespace pel::backend_server {
@@ -19,9 +20,9 @@ std::optional<int32_t> CouponIdOf(const ResourceItem& resource);
 
 class CouponLedger {
  public:
-  explicit CouponLedger(Transaction& tx) : tx_(tx) {}
+  CouponLedger(Transaction& tx, const CatalogRecords& records) : tx_(tx), records_(records) {}
 
-  bool Exists(int32_t couponId);
+  bool Exists(int32_t couponId) const { return records_.CouponOf(couponId) != nullptr; }
   /// The coupon as `uid` sees it (count given out, held or not, still gainable); nullopt when unknown.
   std::optional<Coupon> Find(int32_t couponId, const std::string& uid);
   /// Whether `uid` can still gain the coupon, with the reason when not; nullopt when unknown.
@@ -33,6 +34,7 @@ class CouponLedger {
   /// "success" or why the coupon was not granted.
   std::string GrantOne(const std::string& uid, int32_t sceneId, int32_t couponId);
   Transaction& tx_;
+  const CatalogRecords& records_;
 };
 
 }  // namespace pel::backend_server

@@ -1,12 +1,16 @@
 #pragma once
-// The SQLite database behind the backend. All access goes through a Transaction, which holds the
-// one connection for the whole of a request, so every request sees and leaves a consistent state.
-// Every SQLite failure throws DatabaseError; the request that met it is rolled back.
+// The SQLite database behind the backend. All access goes through a Transaction, which holds one
+// connection for the whole of a request, so every request sees and leaves a consistent state.
+// Reads run side by side, each on its own connection and snapshot (write-ahead log); writes take
+// turns. Every SQLite failure throws DatabaseError; the request that met it is rolled back.
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,10 +22,14 @@ class DatabaseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// A prepared statement; parameters are bound in the order of the SQL's `?` marks.
+struct DatabaseConnection;
+struct KeptStatement;
+
+/// A prepared statement, kept by its connection for the next use of the same SQL; parameters are
+/// bound in the order of the SQL's `?` marks.
 class Statement {
  public:
-  Statement(sqlite3* db, const std::string& sql);
+  Statement(DatabaseConnection& connection, const std::string& sql);
   Statement(Statement&& other) noexcept;
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -40,12 +48,15 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  /// The connection's copy this one borrows; null for a statement of its own.
+  KeptStatement* kept_ = nullptr;
   int next_ = 1;
 };
 
 class Database {
  public:
-  /// Opens the file, creating it when absent (":memory:" for a database that lives with the object).
+  /// Opens the file, creating it when absent (":memory:" for a database that lives with the
+  /// object, on one connection).
   explicit Database(const std::string& path);
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -53,23 +64,35 @@ class Database {
 
  private:
   friend class Transaction;
-  sqlite3* db_ = nullptr;
-  std::mutex mutex_;
+  std::unique_ptr<DatabaseConnection> Open() const;
+  DatabaseConnection* Acquire();
+  void Release(DatabaseConnection* connection);
+
+  std::string path_;
+  size_t maxConnections_;
+  std::mutex poolMutex_;
+  std::condition_variable released_;
+  std::vector<std::unique_ptr<DatabaseConnection>> connections_;
+  std::vector<DatabaseConnection*> idle_;
+  std::mutex writeMutex_;
 };
 
-/// Exclusive use of the database from construction to Commit or destruction (which rolls back).
 class Transaction {
  public:
-  /// Waits for the connection, then begins a transaction that takes the write lock at once.
-  explicit Transaction(Database& database);
+  enum class Access { Read, Write };
+
+  /// A Read transaction sees one snapshot and runs beside others; a Write one waits for the
+  /// other writers and holds the write lock from the start.
+  explicit Transaction(Database& database, Access access = Access::Write);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
+  /// Rolls back unless committed.
   ~Transaction();
 
   /// A statement with `args` bound, ready to Step.
   template <class... Args>
   Statement Query(const std::string& sql, const Args&... args) {
-    Statement statement(db_, sql);
+    Statement statement(*connection_, sql);
     (statement.Bind(args), ...);
     return statement;
   }
@@ -87,8 +110,9 @@ class Transaction {
 
  private:
   int64_t Changes() const;
-  std::unique_lock<std::mutex> lock_;
-  sqlite3* db_;
+  Database& database_;
+  std::unique_lock<std::mutex> writeLock_;
+  DatabaseConnection* connection_;
   bool open_ = true;
 };
 

@@ -43,6 +43,10 @@ void NamingFile(const fs::path& file, Load&& load) {
   }
 }
 
+bool CouponExists(Transaction& tx, int32_t couponId) {
+  return tx.Query("SELECT 1 FROM coupons WHERE couponId = ?", couponId).Step();
+}
+
 }  // namespace
 
 void Seeder::Load(const fs::path& dir) {
@@ -68,7 +72,7 @@ void Seeder::LoadCoupons(const fs::path& file) {
 void Seeder::LoadStores(const fs::path& file) {
   for (const StoreSeed& seed : ReadSeedFile<StoreSeedFile>(file).stores) {
     for (int32_t couponId : seed.couponIds) {
-      if (!CouponLedger(tx_).Exists(couponId)) {
+      if (!CouponExists(tx_, couponId)) {
         throw SeedError(file.string() + ": store " + std::to_string(seed.storeId) + " lists the unknown coupon " +
                         std::to_string(couponId));
       }
@@ -98,7 +102,7 @@ void Seeder::AddScene(SceneListItem item, const fs::path& file) {
     if (resource.sceneResourceRelId == 0) resource.sceneResourceRelId = nextRelationId_++;
     if (resource.resourceType != kCouponResourceType) continue;
     std::optional<int32_t> couponId = CouponIdOf(resource);
-    if (!couponId || !CouponLedger(tx_).Exists(*couponId)) {
+    if (!couponId || !CouponExists(tx_, *couponId)) {
       throw SeedError(file.string() + ": scene " + std::to_string(info.arSceneId) + " offers the unknown coupon \"" +
                       resource.resourceId + "\"");
     }

@@ -75,5 +75,38 @@ TEST(HostHarnessTest, DesktopSendsNothingAndBadOptionsAreRefused) {
   EXPECT_NE(bad.Errors().find("bad option --platform"), std::string::npos);
 }
 
+TEST(HostHarnessTest, LinesBeyondTheLimitsAreSkippedAndTheNextOneStillRuns) {
+  test::ChildProcess host(PELORIN_HOST_BIN, {"--platform", "android"});
+  NextLine(host);
+  NextLine(host);
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"wait":-1})", "finite, non-negative number of seconds"},
+      {R"({"wait":1e999})", "not a JSON object"},
+      {R"({"wait":"5"})", "finite, non-negative number of seconds"},
+      {std::string(600, '[') + std::string(600, ']'), "nested deeper than 512 levels"},
+      {R"({"receiver":"SendEnToUnity","payload":")" + std::string(1 << 20, ' ') + R"("})", "longer than 1048576 bytes"},
+  };
+  for (const auto& [line, why] : cases) host.WriteLine(line);
+  host.WriteLine(Message("SendEnToUnity", R"({"value":"pro","apiUrl":"http://127.0.0.1:9"})"));
+  EXPECT_EQ(NextLine(host)["kind"], "unityCallHeader");
+  host.CloseInput();
+  EXPECT_EQ(host.Wait(), 0);
+  std::string errors = host.Errors();
+  for (const auto& [line, why] : cases) {
+    EXPECT_NE(errors.find(why + ", line skipped: " + line.substr(0, 12)), std::string::npos) << why << "\n" << errors.substr(0, 2000);
+  }
+}
+
+TEST(HostHarnessTest, AHugeWaitIsCutToTheCapAndStillWaits) {
+  test::ChildProcess host(PELORIN_HOST_BIN, {"--platform", "android"});
+  NextLine(host);
+  NextLine(host);
+  host.WriteLine(R"({"wait":1e308})");
+  host.WriteLine(Message("SendEnToUnity", R"({"value":"pro","apiUrl":"http://127.0.0.1:9"})"));
+  std::string line;
+  EXPECT_FALSE(host.ReadLine(line, 300)) << "the wait returned at once: " << line;
+  EXPECT_NE(host.Errors().find("\"wait\" cut to 3600 seconds"), std::string::npos) << host.Errors();
+}
+
 }  // namespace
 }  // namespace pel

@@ -236,6 +236,12 @@ TEST_F(AssetBundleTest, UnsoundBundlesAndAssetsAreRefusedWithOneLine) {
   ASSERT_TRUE(WriteZipFile((dir_ / "escape.pelorin").string(),
                            {{"manifest.json", R"({"assets":[{"name":"A","kind":"model","path":"../a.glb"}]})"}, {"a.glb", glb}}));
   ASSERT_TRUE(WriteZipFile((dir_ / "badjson.pelorin").string(), {{"manifest.json", "{not json"}}));
+  std::string padded = R"({"assets":[{"name":"A","kind":"model","path":"a.glb"}]})";
+  padded.insert(1, kMaxManifestBytes, ' ');
+  ASSERT_TRUE(WriteZipFile((dir_ / "bigmanifest.pelorin").string(), {{"manifest.json", padded}, {"a.glb", glb}}));
+  std::string many = R"({"assets":[)";
+  for (size_t i = 0; i <= kMaxBundleAssets; ++i) many += std::string(i ? "," : "") + R"({"name":"A)" + std::to_string(i) + R"(","kind":"model","path":"a.glb"})";
+  ASSERT_TRUE(WriteZipFile((dir_ / "manyassets.pelorin").string(), {{"manifest.json", many + "]}"}, {"a.glb", glb}}));
   auto model = [&](const char* file, const std::string& bytes, const char* kind = kAssetModel) {
     return Pack(file, BundleManifest{"", {{"A", kind, "a.bin"}}}, {{"a.bin", bytes}});
   };
@@ -245,6 +251,8 @@ TEST_F(AssetBundleTest, UnsoundBundlesAndAssetsAreRefusedWithOneLine) {
       {"a member missing", (dir_ / "missing.pelorin").string(), false, ""},
       {"a path leaving the archive", (dir_ / "escape.pelorin").string(), false, ""},
       {"a manifest that is not JSON", (dir_ / "badjson.pelorin").string(), false, ""},
+      {"a manifest over its size cap", (dir_ / "bigmanifest.pelorin").string(), false, ""},
+      {"a manifest listing too many assets", (dir_ / "manyassets.pelorin").string(), false, ""},
       {"a missing file", (dir_ / "absent.pelorin").string(), false, ""},
       {"a short glb", model("short.pelorin", shortGlb), true, "A"},
       {"a glb that is no glb", model("garbage.pelorin", "glTF but not really"), true, "A"},

@@ -37,6 +37,13 @@ TEST(GifDecoderTest, DamagedGifsAreRefused) {
   huge[7] = '\x7f';  // a screen 32767 pixels wide
   EXPECT_FALSE(DecodeGif(huge, &error));
   EXPECT_NE(error.find("size cap"), std::string::npos);
+  // An image descriptor cut short, found by fuzzing: the library has no text for its error.
+  const std::string cutDescriptor(
+      "GIF89a\xa0\x00\x5a\x00\x91\x00\x00\xe6\xe6\x28\x28\x28\xc8\x3c\x28\x50\xf0\xdc\x28\x21\xff\x0b"
+      "NETSCAPE2.0\x03\x01\x00\x00\x00\x21\xf9\x04\x04\x0a\x00\xff\x00\x2c\x00\xff\xff\x00\x98\x60\xc8\xe2\x48",
+      62);
+  EXPECT_FALSE(DecodeGif(cutDescriptor, &error));
+  EXPECT_NE(error.find("GIF does not decode"), std::string::npos) << error;
 }
 
 class GifPlayerTest : public test::WorldTest {

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "apps/bundle/SampleMedia.h"
+#include "engine/assets/ImageConversion.h"
+#include "engine/media/VideoStream.h"
 #include "engine/media/VideoPlayer.h"
 #include "tests/support/TestWorld.h"
 
@@ -108,6 +110,20 @@ TEST_F(VideoPlayerTest, AVideoThatCannotBeOpenedRaisesTheErrorEvent) {
   player_->url = (dir_ / "text.mp4").string();
   player_->Play();
   ASSERT_TRUE(RunUntil([&] { return !error.empty(); }));
+}
+
+TEST_F(VideoPlayerTest, AFrameLargerThanTheCapEndsPlaybackWithAnError) {
+  std::ofstream clip(dir_ / "grows.mjpeg", std::ios::binary);
+  clip << EncodeToJPG(*Texture::Solid(16, 16, 0xff0000ffu)) << EncodeToJPG(*Texture::Solid(16, 16, 0xff0000ffu))
+       << EncodeToJPG(*Texture::Solid(kMaxVideoSide + 8, 16, 0x00ff00ffu));
+  clip.close();
+  std::string error;
+  player_->errorReceived.Add([&](VideoPlayer&, const std::string& e) { error = e; });
+  player_->url = (dir_ / "grows.mjpeg").string();
+  player_->Play();
+  ASSERT_TRUE(RunUntil([&] { return !error.empty(); }));
+  EXPECT_NE(error.find("frame's size exceeds the cap"), std::string::npos) << error;
+  EXPECT_FALSE(player_->isPlaying());
 }
 
 TEST_F(VideoPlayerTest, PlaysFromAnHttpAddress) {

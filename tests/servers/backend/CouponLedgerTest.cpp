@@ -107,6 +107,30 @@ TEST_F(BackendGrantTest, ParallelGrantsOfAStockOfFiveGrantExactlyFive) {
   EXPECT_EQ(At(Availability("anyone", 11), "resultData.tips").asString(), "out of stock");
 }
 
+TEST_F(BackendGrantTest, ReadsBesideThirtyTwoParallelGrantsSeeEachGrantAtOnceAndNeverMoreThanTheStock) {
+  Start();
+  constexpr int kClients = 32;
+  std::latch ready(kClients);
+  std::atomic<int> granted{0}, mismatched{0}, overGranted{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&, i] {
+      const std::string uid = "traveller-" + std::to_string(i);
+      ready.arrive_and_wait();
+      const bool won = Gain(uid, "11") == std::vector<std::pair<int64_t, std::string>>{{11, "success"}};
+      granted += won;
+      HttpAnswer after = Coupon(uid, 11);
+      if (At(after, "resultData.isGained").asInteger() != (won ? 1 : 0)) ++mismatched;
+      if (At(after, "resultData.gotQuantity").asInteger() > 5) ++overGranted;
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(granted, 5);
+  EXPECT_EQ(mismatched, 0);
+  EXPECT_EQ(overGranted, 0);
+  EXPECT_EQ(At(Coupon("anyone", 11), "resultData.gotQuantity").asInteger(), 5);
+}
+
 TEST_F(BackendGrantTest, ParallelGrantsToOneUserGrantOnce) {
   Start();
   EXPECT_EQ(ParallelGrants(15, 20, [](int) { return std::string("ann"); }), 1);

@@ -1,0 +1,47 @@
+#pragma once
+// The HTTP/1.1 front of the server programs. One thread reads every connection as bytes arrive
+// and writes the answers, so a slow or idle client holds only its buffer, never a worker; complete
+// requests go to a pool of workers that run the handler. Every phase has a deadline: the head,
+// the body, the idle time between kept-alive requests and the progress of an answer.
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "servers/http/ServerMessages.h"
+
+namespace pel::http_server {
+
+class HttpFront {
+ public:
+  using Handler = std::function<ServerResponse(const ServerRequest&)>;
+  /// The answer for a request the front refuses (`status` 400, 408, 413, 431, ...; `why` says
+  /// why) or whose handler threw (500).
+  using ErrorPage = std::function<ServerResponse(int status, const std::string& why)>;
+
+  /// `name` prefixes the log line written for every answer ("backend: POST /ar/x 200").
+  HttpFront(std::string name, HttpFrontLimits limits, Handler handler, ErrorPage errorPage);
+  ~HttpFront();
+
+  /// Opens the listening socket on `address` (numeric) and `port` (0: any free one); false with
+  /// `error` set when it cannot.
+  bool Bind(const std::string& address, int port, std::string& error);
+  /// The bound port; valid after Bind.
+  int port() const { return port_; }
+  /// Serves until Stop; false when nothing is bound.
+  bool Run();
+  /// Ends Run; safe from any thread, also before Run has begun.
+  void Stop();
+
+ private:
+  struct Loop;
+  std::string name_;
+  HttpFrontLimits limits_;
+  Handler handler_;
+  ErrorPage errorPage_;
+  int listenFd_ = -1;
+  int wakeFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+};
+
+}  // namespace pel::http_server

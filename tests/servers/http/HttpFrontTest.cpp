@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "servers/http/ByteRanges.h"
+#include "servers/http/HttpFront.h"
+#include "tests/support/RawHttp.h"
+
+namespace pel::http_server {
+namespace {
+
+using namespace std::chrono_literals;
+using test::BodyOf;
+using test::RawHttpClient;
+using test::StatusOf;
+
+HttpFrontLimits SmallLimits() {
+  HttpFrontLimits limits;
+  limits.maxBodyBytes = 1024;
+  limits.maxHeadBytes = 2048;
+  limits.maxHeaderLines = 20;
+  limits.idleTimeout = 300ms;
+  limits.headTimeout = 400ms;
+  limits.bodyTimeout = 400ms;
+  limits.maxRequestsPerConnection = 3;
+  limits.workers = 2;
+  return limits;
+}
+
+/// Echoes what the handler was given; "/bytes" serves ten bytes as static content.
+ServerResponse Echo(const ServerRequest& request) {
+  if (request.path == "/bytes") return BytesResponse(request, "0123456789", "text/plain");
+  return ServerResponse{200, "text/plain", request.method + " " + request.path + " [" + request.body + "]", {}};
+}
+
+class HttpFrontTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(front_.Bind("127.0.0.1", 0, error)) << error;
+    thread_ = std::thread([this] { front_.Run(); });
+  }
+  void TearDown() override {
+    front_.Stop();
+    thread_.join();
+  }
+  /// Sends `request` on a new connection and returns the one answer.
+  std::string Exchange(const std::string& request) {
+    RawHttpClient client(front_.port());
+    client.Send(request);
+    return client.ReadAnswer();
+  }
+
+  HttpFront front_{"test", SmallLimits(), Echo, [](int status, const std::string& why) {
+                     return ServerResponse{status, "text/plain", why, {}};
+                   }};
+  std::thread thread_;
+};
+
+std::string Post(const std::string& headers, const std::string& body) {
+  return "POST /echo HTTP/1.1\r\nHost: t\r\n" + headers + "\r\n" + body;
+}
+
+TEST_F(HttpFrontTest, RequestsAreReadWhateverTheirFramingAndRefusedWhenAmbiguousOrTooLarge) {
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+    std::string body;
+  };
+  const std::string manyHeaders = [] {
+    std::string h;
+    for (int i = 0; i < 21; ++i) h += "X-" + std::to_string(i) + ": v\r\n";
+    return h;
+  }();
+  const Case cases[] = {
+      {"a sized body", Post("Content-Length: 5\r\n", "hello"), 200, "POST /echo [hello]"},
+      {"the same length twice", Post("Content-Length: 5\r\nContent-Length: 5\r\n", "hello"), 200, "POST /echo [hello]"},
+      {"conflicting lengths", Post("Content-Length: 5\r\nContent-Length: 6\r\n", "hello!"), 400, ""},
+      {"conflicting lengths in one header", Post("Content-Length: 5, 6\r\n", "hello!"), 400, ""},
+      {"a signed length", Post("Content-Length: +5\r\n", "hello"), 400, ""},
+      {"a chunked body", Post("Transfer-Encoding: chunked\r\n", "3;x=y\r\nhel\r\n2\r\nlo\r\n0\r\nT: 1\r\n\r\n"), 200,
+       "POST /echo [hello]"},
+      {"length beside chunked", Post("Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", "5\r\nhello\r\n0\r\n\r\n"),
+       400, ""},
+      {"another coding", Post("Transfer-Encoding: gzip\r\n", ""), 501, ""},
+      {"a body over the limit", Post("Content-Length: 1025\r\n", std::string(1025, 'x')), 413, ""},
+      {"chunks over the limit",
+       Post("Transfer-Encoding: chunked\r\n",
+            "200\r\n" + std::string(512, 'x') + "\r\n201\r\n" + std::string(513, 'x')),
+       413, ""},
+      {"a huge chunk size", Post("Transfer-Encoding: chunked\r\n", "ffffffffffffffff\r\n"), 400, ""},
+      {"a malformed chunk", Post("Transfer-Encoding: chunked\r\n", "2\r\nhello\r\n0\r\n\r\n"), 400, ""},
+      {"too many header lines", Post(manyHeaders, ""), 431, ""},
+      {"a head over the limit", Post("X-Big: " + std::string(2100, 'h') + "\r\n", ""), 431, ""},
+      {"a folded header", Post("X-A: 1\r\n  2\r\n", ""), 400, ""},
+      {"no version", "GET /echo\r\n\r\n", 400, ""},
+      {"a bad escape", "GET /a%zz HTTP/1.1\r\n\r\n", 400, ""},
+      {"an escaped path", "GET /a%20b?q=1 HTTP/1.1\r\n\r\n", 200, "GET /a b []"},
+      {"one range", "GET /bytes HTTP/1.1\r\nRange: bytes=2-4\r\n\r\n", 206, "234"},
+      {"a suffix range", "GET /bytes HTTP/1.1\r\nRange: bytes=-3\r\n\r\n", 206, "789"},
+      {"a range past the end", "GET /bytes HTTP/1.1\r\nRange: bytes=10-\r\n\r\n", 416, ""},
+      {"many ranges get the whole once", "GET /bytes HTTP/1.1\r\nRange: bytes=0-9,0-9,0-9\r\n\r\n", 200, "0123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string answer = Exchange(c.request);
+    EXPECT_EQ(StatusOf(answer), c.status) << answer;
+    if (!c.body.empty()) {
+      EXPECT_EQ(BodyOf(answer), c.body);
+    }
+  }
+}
+
+TEST_F(HttpFrontTest, KeptAliveConnectionsAnswerInOrderUpToTheirLimit) {
+  RawHttpClient client(front_.port());
+  // Three requests in one write: each is answered, in order, and the last one closes.
+  client.Send(Post("Content-Length: 1\r\n", "a") + Post("Content-Length: 1\r\n", "b") + "GET /c HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(BodyOf(client.ReadAnswer()), "POST /echo [a]");
+  EXPECT_EQ(BodyOf(client.ReadAnswer()), "POST /echo [b]");
+  std::string last = client.ReadAnswer();
+  EXPECT_EQ(BodyOf(last), "GET /c []");
+  EXPECT_NE(last.find("Connection: close"), std::string::npos);
+  EXPECT_TRUE(client.ClosedWithin(1s));
+}
+
+TEST_F(HttpFrontTest, IdleAndSlowConnectionsAreClosedAtTheirDeadlines) {
+  RawHttpClient idle(front_.port());
+  RawHttpClient slowHead(front_.port());
+  RawHttpClient slowBody(front_.port());
+  slowHead.Send("GET /echo HTTP/1.1\r\nHost: t\r\n");
+  slowBody.Send(Post("Content-Length: 10\r\n", "12345"));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(idle.ClosedWithin(2s));
+  EXPECT_EQ(StatusOf(slowHead.ReadAnswer(2s)), 408);
+  EXPECT_EQ(StatusOf(slowBody.ReadAnswer(2s)), 408);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+}
+
+}  // namespace
+}  // namespace pel::http_server
