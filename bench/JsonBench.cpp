@@ -1,5 +1,5 @@
-// JSON output of value trees and records against nlohmann dumping the same document, and
-// parsing objects with many keys.
+// JSON output of value trees and records against nlohmann dumping the same document; parsing
+// the document, and objects with many keys.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -77,6 +77,16 @@ void BM_DumpRecord(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_DumpRecord)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// Reading the same document back into a value tree, against the library reading it into its own.
+void BM_ParseValueTree(benchmark::State& state) {
+  const std::string text = pel::ToJson(MakeSceneList());
+  pel::bench::CompareTimes(
+      state, [&] { benchmark::DoNotOptimize(pel::JsonValue::Parse(text)); },
+      [&] { benchmark::DoNotOptimize(nlohmann::ordered_json::parse(text)); });
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseValueTree)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// One object with `count` distinct keys; per_key should stay flat as the count grows.
 void BM_ParseManyKeys(benchmark::State& state) {

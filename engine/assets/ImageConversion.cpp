@@ -124,7 +124,11 @@ std::shared_ptr<Texture> DecodeJpeg(const std::string& bytes, const std::string&
   auto texture = MakeTexture(name, w, h);
   bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
   // Warnings count as failures: a picture cut short is refused rather than shown half grey.
-  if (tjDecompress2(handle.get(), data, bytes.size(), texture->pixels.data(), w, 0, h, cmyk ? TJPF_CMYK : TJPF_RGBA, 0)) return fail();
+  // A progressive picture of hundreds of scans, which only a hostile file has, is refused too.
+  int format = cmyk ? TJPF_CMYK : TJPF_RGBA;
+  if (tjDecompress2(handle.get(), data, bytes.size(), texture->pixels.data(), w, 0, h, format, TJFLAG_LIMITSCANS)) {
+    return fail();
+  }
   if (cmyk) CmykToRgba(texture->pixels);
   return texture;
 }

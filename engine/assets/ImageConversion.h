@@ -14,8 +14,9 @@ namespace pel {
 inline constexpr int kMaxImageSide = 8192;
 inline constexpr int64_t kMaxImagePixels = 8192LL * 4096LL;
 
-/// The picture in `bytes` (PNG or JPEG) as an RGBA texture named `name`; null with `error` set
-/// when the bytes are no picture, are cut short or exceed the size caps.
+/// The picture in `bytes` (PNG or JPEG, told by their signatures) as an RGBA texture named
+/// `name`; null with `error` set when the bytes are no such picture, are cut short or exceed
+/// the size caps.
 std::shared_ptr<Texture> DecodeImage(const std::string& bytes, const std::string& name = {},
                                      std::string* error = nullptr);
 

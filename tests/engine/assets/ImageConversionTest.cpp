@@ -202,7 +202,7 @@ TEST(ImageConversionTest, OnlyPngAndJpegAreDecoded) {
       std::string("BM6\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 30) +
           std::string(28, '\0'),                                             // BMP
       std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x01\0\x01\0\x20\x08", 18) + "\1\2\3\4",  // TGA
-      std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02D\x01\0;", 32),
+      std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02" "D\x01\0;", 29),
       "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x80",
       std::string("8BPS\0\1", 6) + std::string(40, '\0'),
   };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -75,7 +76,7 @@ JsonValue RandomTree(std::mt19937& rng, Texts& texts, int depth) {
   switch (std::uniform_int_distribution<int>(0, depth > 3 ? 5 : 7)(rng)) {
     case 0: return JsonValue();
     case 1: return JsonValue(rng() % 2 == 0);
-    case 2: return JsonValue(static_cast<int64_t>(rng()) * (rng() % 2 ? 1 : -1) * static_cast<int64_t>(rng()));
+    case 2: return JsonValue(std::uniform_int_distribution<int64_t>(INT64_MIN, INT64_MAX)(rng));
     case 3: return JsonValue(NextDouble(rng));
     case 4: return JsonValue(static_cast<float>(NextDouble(rng)));
     case 5: return JsonValue(texts.Next());
