@@ -19,6 +19,8 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+// Input lines need no key order, and a tree-map keeps a line of many keys cheap to read.
+using InputJson = nlohmann::json;
 
 std::mutex g_outputMutex;
 
@@ -131,7 +133,7 @@ void Skip(const std::string& why, const std::string& line) {
 }
 
 /// The seconds of a "wait" line; negative when it is refused.
-double WaitSeconds(const Json& wait, const std::string& line) {
+double WaitSeconds(const InputJson& wait, const std::string& line) {
   double seconds = wait.is_number() ? wait.get<double>() : -1;
   if (!std::isfinite(seconds) || seconds < 0) {
     Skip("\"wait\" needs a finite, non-negative number of seconds", line);
@@ -151,7 +153,7 @@ double HandleLine(pelorin_module* module, const std::string& line) {
     Skip("nested deeper than " + std::to_string(kMaxLineDepth) + " levels", line);
     return 0;
   }
-  Json input = Json::parse(line, nullptr, false);
+  InputJson input = InputJson::parse(line, nullptr, false);
   if (input.is_discarded() || !input.is_object()) {
     Skip("not a JSON object", line);
     return 0;
