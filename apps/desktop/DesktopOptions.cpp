@@ -29,6 +29,12 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
     if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) o.error = "--backend needs an http(s) URL";
     o.backendUrl = value;
     while (!o.backendUrl.empty() && o.backendUrl.back() == '/') o.backendUrl.pop_back();
+  } else if (option == "--port") {
+    double port = -1;
+    if (!ParseNumber(value, port) || port < 0 || port > 65535 || port != static_cast<int>(port)) {
+      o.error = "--port needs a port number (0: any free one)";
+    }
+    o.port = static_cast<int>(port);
   } else if (option == "--until") {
     if (value != "loaded") o.error = "--until takes \"loaded\"";
     o.untilLoaded = true;
@@ -82,6 +88,7 @@ std::string DesktopUsage() {
       "Runs the module in desktop test mode on the sample airport (SHA, floor F2) and prints what\n"
       "it does as a timeline.\n\n"
       "  --backend URL    use the backend at URL (default: start one in-process on 127.0.0.1:17101)\n"
+      "  --port N         the in-process backend's port (default 17101; 0: any free one)\n"
       "  --fast           simulated time: 1/60 s per frame, held while a network transfer is under way\n"
       "  --until loaded   stop once the loading bar is full\n"
       "  --seconds N      bound the run's wall-clock time (default 120)\n"

@@ -9,8 +9,10 @@
 namespace pel::desktop {
 
 struct DesktopOptions {
-  /// The backend the module talks to; empty: start the stand-in in-process on kBackendPort.
+  /// The backend the module talks to; empty: start the stand-in in-process on `port`.
   std::string backendUrl;
+  /// The in-process backend's port (0: any free one).
+  int port = 17101;
   /// Frames advance the clock by 1/60 s without waiting for real time.
   bool fast = false;
   /// Stop once the loading bar is full.
@@ -27,8 +29,6 @@ struct DesktopOptions {
   /// Empty when the command line was understood.
   std::string error;
 };
-
-inline constexpr int kBackendPort = 17101;
 
 DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args);
 /// The option summary with the scenario step table.

@@ -51,9 +51,9 @@ class RunFolder {
 /// The backend stand-in serving the sample airport from a fresh database, on its own threads.
 class InProcessBackend {
  public:
-  bool Start(const fs::path& exeDir, const fs::path& dbFolder, std::string& error) {
+  bool Start(const fs::path& exeDir, const fs::path& dbFolder, int port, std::string& error) {
     backend_server::BackendOptions options = backend_server::DefaultBackendOptions(exeDir);
-    options.port = kBackendPort;
+    options.port = port;
     options.db = (dbFolder / "backend.sqlite").string();
     server_ = std::make_unique<backend_server::BackendServer>(options);
     if (!server_->Start(error)) return false;
@@ -262,8 +262,8 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   InProcessBackend backend;
   std::string backendUrl = options.backendUrl;
   if (backendUrl.empty()) {
-    if (!backend.Start(exeDir, folder.path(), error)) {
-      std::fprintf(stderr, "pelorin-desktop: cannot start the backend on 127.0.0.1:%d: %s\n", kBackendPort, error.c_str());
+    if (!backend.Start(exeDir, folder.path(), options.port, error)) {
+      std::fprintf(stderr, "pelorin-desktop: cannot start the backend on 127.0.0.1:%d: %s\n", options.port, error.c_str());
       return 1;
     }
     backendUrl = backend.url();

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -31,7 +32,12 @@ class DesktopRunTest : public ::testing::Test {
   void SetUp() override { dir_ = test::MakeTempDir("pelorin-desktop-test"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
+  /// Runs the desktop runner; its in-process backend takes a free port unless `args` name one.
   RunResult Run(std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--port") == args.end()) {
+      args.push_back("--port");
+      args.push_back("0");
+    }
     test::ChildProcess desktop(PELORIN_DESKTOP_BIN, args);
     RunResult result;
     std::string line;
@@ -66,7 +72,7 @@ TEST_F(DesktopRunTest, TheSampleFloorLoadsAndTheReportMatchesTheSampleData) {
       for (const Json& props : item["propsList"]) models += static_cast<int>(props["threeDList"].size());
     }
   }
-  RunResult run = Run({"--fast", "--until", "loaded", "--report", ReportPath()});
+  RunResult run = Run({"--fast", "--until", "loaded", "--report", ReportPath(), "--port", "17101"});
   ASSERT_EQ(run.status, 0) << run.errors;
   const Json report = Report();
   EXPECT_EQ(report["loaded"], true);
@@ -144,7 +150,7 @@ TEST_F(DesktopRunTest, ATakenBackendPortIsOneLineAndAFailure) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << "port 17101 is in use";
   ASSERT_EQ(listen(holder, 1), 0);
-  RunResult run = Run({"--fast", "--until", "loaded"});
+  RunResult run = Run({"--fast", "--until", "loaded", "--port", "17101"});
   close(holder);
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.errors, HasSubstr("pelorin-desktop: cannot start the backend on 127.0.0.1:17101"));
