@@ -30,14 +30,14 @@ Transform* AdvertiseRoot(const SceneListItem& item) {
 /// log line: such an item is not placed.
 GameObject* Screen(Ref<GameObject> ModleMapMgr::*which, const char* rootName, const SceneListItem& item) {
   ModleMapMgr* map = MapRoot();
-  GameObject* root = map ? (map->*which).Get() : nullptr;
   if (!map) return nullptr;
+  GameObject* root = (map->*which).Get();
   const std::string name = SceneItemName(item);
   for (int i = 0; root && i < root->transform().childCount(); ++i) {
     GameObject* screen = root->transform().GetChild(i)->gameObject();
-    if (screen->name() == name) return screen;
+    if (screen->name() == name && screen->transform().GetChild(0)) return screen;
   }
-  Debug::LogError(std::string("no screen \"") + name + "\" under " + rootName + "; the item is not placed");
+  Debug::LogError(std::string("no screen \"") + name + "\" with a display under " + rootName + "; the item is not placed");
   return nullptr;
 }
 
@@ -126,8 +126,8 @@ void GameMgr::LoadDoShiBackCall(const std::shared_ptr<GameObject>& prefab, const
 
 void GameMgr::InitVideoController(const SceneListItem& item) {
   GameObject* screen = Screen(&ModleMapMgr::videoRoot, "VideosRoot", item);
-  Transform* display = screen ? screen->transform().GetChild(0) : nullptr;
-  if (!display) return;
+  if (!screen) return;
+  Transform* display = screen->transform().GetChild(0);
   screen->AddComponent<AreaController>();
   PoseScreen(*screen, item);
   screen->SetActive(true);
@@ -139,10 +139,10 @@ void GameMgr::InitVideoController(const SceneListItem& item) {
 
 void GameMgr::InitGifController(const SceneListItem& item) {
   GameObject* screen = Screen(&ModleMapMgr::gifRoot, "GifRoot", item);
-  Transform* display = screen ? screen->transform().GetChild(0) : nullptr;
-  auto* gif = display ? display->gameObject()->GetComponent<GifController>() : nullptr;
+  if (!screen) return;
+  auto* gif = screen->transform().GetChild(0)->gameObject()->GetComponent<GifController>();
   if (!gif) {
-    if (display) Debug::LogError(SceneItemName(item) + ": the GIF screen has no GifController; the item is not placed");
+    Debug::LogError(SceneItemName(item) + ": the GIF screen has no GifController; the item is not placed");
     return;
   }
   PoseScreen(*screen, item);
