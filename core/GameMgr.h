@@ -63,10 +63,6 @@ class GameMgr : public Behaviour<GameMgr> {
   /// Frame-clock seconds of the last accepted fix.
   float m_locateTime = -2;
 
-  /// The advertising placer ("advertise" items); a routine the scene loader waits for. Set by the
-  /// media props; without it those items are skipped.
-  static inline std::function<Routine(Component& owner, const SceneListItem& item)> advertisePlacer;
-
   void Awake() override;
   void Start() override;
   /// The back key (Escape) leaves unless the activity panel plays; Space is a test fix; decay.
@@ -90,6 +86,19 @@ class GameMgr : public Behaviour<GameMgr> {
   Routine InitProps(SceneListItem item);
   void LoadPropBackCall(const std::shared_ptr<GameObject>& prefab, const SceneListItem& item);
   void LoadPropTexture(GameObject& obj, const SceneListItem& item);
+
+  // ---- advertising placement ----
+  /// Places one "advertise" item by its adType: "pic" boards, "video" and "gif" screens of the
+  /// floor model, the "audio" guide figure; other kinds place nothing.
+  Routine InitAdvertise(SceneListItem item);
+  /// A picture board under "AdvertiseRoot", listed in advertiseList.
+  void LoadAdvertiseBackCall(const std::shared_ptr<GameObject>& prefab, const SceneListItem& item);
+  /// A guide figure under "AdvertiseRoot", not listed.
+  void LoadDoShiBackCall(const std::shared_ptr<GameObject>& prefab, const SceneListItem& item);
+  /// The floor model's video screen named after the item, moved to the item's pose and listed.
+  void InitVideoController(const SceneListItem& item);
+  /// The same for the GIF screen under "GifRoot".
+  void InitGifController(const SceneListItem& item);
 
   // ---- locate state ----
   void MapLocateSucceed();

@@ -88,8 +88,8 @@ Routine GameMgr::LoadSceneProp(std::vector<SceneListItem> resultData) {
     } else if (type == "props" || type == "game") {
       Routine place = InitProps(item);
       co_await place;
-    } else if (type == "advertise" && advertisePlacer) {
-      Routine place = advertisePlacer(*this, item);
+    } else if (type == "advertise") {
+      Routine place = InitAdvertise(item);
       co_await place;
     }
   }

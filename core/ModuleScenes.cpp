@@ -14,6 +14,9 @@
 #include "minigames/MiniGameController.h"
 #include "navigation/IsNavigationTarget.h"
 #include "props/AreaController.h"
+#include "props/FxShaderController.h"
+#include "props/GifController.h"
+#include "props/StoreTitleController.h"
 #include "ui/UIPanelMgr.h"
 #include "ui/UIRedPackagePanel.h"
 
@@ -22,6 +25,10 @@ namespace {
 
 void RegisterBehaviours() {
   MiniGameController::Register();
+  AreaController::Register();
+  GifController::Register();
+  FxShaderController::Register();
+  StoreTitleController::Register();
   UIPanelMgr::RegisterPanel("ActivityPanel", [](GameObject& child) -> UIPanelBase* {
     return child.AddComponent<ActivityMgr>();
   });
@@ -48,6 +55,27 @@ std::shared_ptr<GameObject> NavigationTargetTemplate() {
   return target;
 }
 
+/// The effect materials the floor's objects name by index: 0 the floor glow, 1 the store titles.
+std::vector<std::shared_ptr<Material>> FxMaterials() {
+  auto glow = std::make_shared<Material>();
+  glow->name = "FxGlow";
+  glow->shader = "Pelorin/FxGlow";
+  glow->SetColor({0.3f, 0.9f, 1, 1});
+  auto title = std::make_shared<Material>();
+  title->name = "FxStoreTitle";
+  title->shader = "Pelorin/FxStoreTitle";
+  title->SetFloat("_FadeOut", 1);
+  return {glow, title};
+}
+
+std::shared_ptr<Material> DaoShiMaterial() {
+  auto guide = std::make_shared<Material>();
+  guide->name = "DaoShi";
+  guide->shader = "Pelorin/DaoShi";
+  guide->SetColor("_EmissionColor", {1, 1, 1, 1});
+  return guide;
+}
+
 void BuildMainScene(const ModuleStart& start) {
   RegisterBehaviours();
   GameObject* holder = GameObject::Create("GameMgr");
@@ -59,6 +87,8 @@ void BuildMainScene(const ModuleStart& start) {
   game->floor = start.floor;
   game->uiRootTemplate = UIRootTemplate();
   game->navigationTargetTemplate = NavigationTargetTemplate();
+  game->fxMats = FxMaterials();
+  game->daoshiMat = DaoShiMaterial();
   game->commentSprites = {Sprite::FromTexture(BuiltinTexture("Textures/Comment0")),
                           Sprite::FromTexture(BuiltinTexture("Textures/Comment1"))};
   holder->SetActive(true);

@@ -1,5 +1,6 @@
 #include "props/AreaController.h"
 
+#include "engine/assets/ComponentTypes.h"
 #include "engine/physics/Collider.h"
 #include "props/PropControllerBase.h"
 
@@ -11,6 +12,13 @@ PropControllerBase* PropOf(GameObject* target) { return target ? target->GetComp
 bool IsPlayer(const Collider& other) { return other.gameObject()->CompareTag(AreaController::kPlayerTag); }
 
 }  // namespace
+
+void AreaController::Register() {
+  RegisterComponentType("AreaController", [](GameObject& object, const JsonValue&, std::string&) {
+    object.AddComponent<AreaController>();
+    return true;
+  });
+}
 
 void AreaController::Awake() {
   Transform* first = transform().GetChild(0);

@@ -14,6 +14,10 @@ class AreaController : public Behaviour<AreaController> {
   /// The root's first child, the visible prop.
   Ref<GameObject> m_target;
 
+  /// Makes the content type "AreaController" (no settings) known to content loading, for the
+  /// floor model's own screens and effect objects.
+  static void Register();
+
   void Awake() override;
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerExit(Collider& other) override;

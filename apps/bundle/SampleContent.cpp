@@ -76,7 +76,8 @@ struct Writer {
 
 int Colour(GlbBuilder& b, const char* name, float r, float g, float bl) { return b.AddMaterial(name, {r, g, bl, 1}); }
 
-/// A screen: root with the trigger, its first child carrying the player, a frame and a surface.
+/// A screen: an inactive root (placing the item turns it on) with the trigger, its first child
+/// the display, asleep, carrying the player on its surface (video) or on itself (GIF).
 void AddScreen(GlbBuilder& b, int parent, const char* name, float x, float z, bool video, int material) {
   int root = b.AddNode(name, parent);
   b.SetTranslation(root, x, 2.5f, z);
@@ -84,14 +85,29 @@ void AddScreen(GlbBuilder& b, int parent, const char* name, float x, float z, bo
   int frame = b.AddNode("Frame", display);
   int surface = b.AddNode("Surface", frame);
   b.AddBox(surface, 3.2f, 1.8f, 0.05f, material);
+  JsonValue trigger = Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(10, 8, 10)}, {"active", false}});
   if (video) {
     b.SetExtras(surface, Obj({{"components", List({Obj({{"type", "VideoPlayer"}, {"isLooping", true}})})}}));
-    b.SetExtras(root, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(8, 5, 8)}}));
+    b.SetExtras(display, Obj({{"collider", "box"}, {"size", Triple(3.2f, 1.8f, 0.1f)}, {"active", false}}));
   } else {
     b.AddBox(display, 3.2f, 1.8f, 0.05f, material);
-    b.SetExtras(display, Obj({{"components", List({Obj({{"type", "GifPlayer"}}), Obj({{"type", "GifController"}})})}}));
-    b.SetExtras(root, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(8, 5, 8)}}));
+    b.SetExtras(display, Obj({{"collider", "mesh"}, {"active", false},
+                              {"components", List({Obj({{"type", "GifPlayer"}}), Obj({{"type", "GifController"}})})}}));
+    trigger.Set("components", List({Obj({{"type", "AreaController"}})}));
   }
+  b.SetExtras(root, trigger);
+}
+
+/// An object of the floor that wakes by itself: a root with the trigger and its own proximity
+/// behaviour, its first child the visible part with `component`, asleep.
+int AddLitObject(GlbBuilder& b, int parent, const std::string& name, float x, float y, float z, const JsonValue& component) {
+  int root = b.AddNode(name, parent);
+  b.SetTranslation(root, x, y, z);
+  b.SetExtras(root, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(10, 10, 10)},
+                         {"components", List({Obj({{"type", "AreaController"}})})}}));
+  int body = b.AddNode(name + "Body", root);
+  b.SetExtras(body, Obj({{"active", false}, {"components", List({component})}}));
+  return body;
 }
 
 GlbBuilder Floor() {
@@ -119,11 +135,8 @@ GlbBuilder Floor() {
   int videos = b.AddNode("VideosRoot", ground);
   AddScreen(b, videos, kSampleVideoScreen, -10, 11, true, screenMat);
   int fx = b.AddNode("FxShaderRoot", ground);
-  int glow = b.AddNode("GateGlow", fx);
-  b.SetTranslation(glow, 0, 0.05f, 20);
+  int glow = AddLitObject(b, fx, "GateGlow", 0, 0.05f, 20, Obj({{"type", "FxShaderController"}, {"matIndex", 0}}));
   b.AddPlane(glow, 4, 4, floorMat);
-  b.SetExtras(glow, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(10, 4, 10)},
-                         {"components", List({Obj({{"type", "FxShaderController"}, {"matIndex", 0}})})}}));
   int titles = b.AddNode("StoreTitleRoot", ground);
   int gifs = b.AddNode("GifRoot", ground);
   AddScreen(b, gifs, kSampleGifScreen, 10, -11, false, screenMat);
@@ -135,11 +148,11 @@ GlbBuilder Floor() {
     b.SetTranslation(shop, x, 2, -12);
     b.AddBox(shop, 8, 4, 0.5f, wallMat);
     b.SetExtras(shop, Obj({{"tag", "Shop"}, {"collider", "mesh"}}));
-    int title = b.AddNode(std::string(shopNames[i] + 5) + "Title", titles);
-    b.SetTranslation(title, x, 4.5f, -11.5f);
-    b.AddBox(title, 4, 0.8f, 0.1f, wallMat);
-    b.SetExtras(title, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(10, 4, 10)},
-                            {"components", List({Obj({{"type", "StoreTitleController"}, {"matIndex", 1}, {"speed", 5}})})}}));
+    const JsonValue board = Obj({{"type", "StoreTitleController"}, {"matIndex", 1}, {"speed", 5},
+                                 {"color", List({JsonValue(1.0f), JsonValue(0.9f), JsonValue(0.6f), JsonValue(1.0f)})}});
+    int title = AddLitObject(b, titles, std::string(shopNames[i] + 5) + "Title", x, 4.5f, -11.5f, board);
+    const uint32_t rgba = 0x202020ffu + (static_cast<uint32_t>(i) << 24);
+    b.AddBox(title, 4, 0.8f, 0.1f, b.AddMaterial(std::string(shopNames[i] + 5) + "Sign", {1, 1, 1, 1}, EncodeToPNG(MakePicture(128, 32, rgba))));
   }
   return b;
 }
@@ -208,19 +221,22 @@ bool WriteAdverts(Writer& w) {
   int body = board.AddNode("Board", root);
   board.SetExtras(body, Tappable(false));
   board.AddBox(body, 2, 1.2f, 0.05f, Colour(board, "BoardFrame", 0.2f, 0.2f, 0.2f));
-  int panel = board.AddNode("Panel", body);
-  int surface = board.AddNode("Surface", panel);
-  board.AddBox(surface, 1.9f, 1.1f, 0.02f, Colour(board, "BoardPicture", 1, 1, 1));
+  // The picture is laid out in units of 1/400 m, so the 760 units of its longer side span 1.9 m.
+  int canvas = board.AddNode("Canvas", body);
+  board.SetScale(canvas, 0.0025f, 0.0025f, 0.0025f);
+  int panel = board.AddNode("Panel", canvas);
+  board.AddNode("Picture", panel);
   if (!w.Model("adverts/board.pelorin", "AdvertBoard", board)) return false;
 
   GlbBuilder guide;
   root = guide.AddNode("GuideFigure");
   guide.SetExtras(root, Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(6, 4, 6)}}));
   int figure = guide.AddNode("Figure", root);
+  guide.SetTranslation(figure, 0, 0.9f, 0);
   guide.SetExtras(figure, Tappable(false));
   guide.AddBox(figure, 0.6f, 1.8f, 0.4f, Colour(guide, "Guide", 0.9f, 0.8f, 0.6f));
   int sign = guide.AddNode("Sign", figure);
-  guide.SetTranslation(sign, 0, 2.2f, 0);
+  guide.SetTranslation(sign, 0, 1.3f, 0);
   guide.AddBox(sign, 1.2f, 0.8f, 0.02f, Colour(guide, "GuideSign", 1, 1, 1));
   guide.AddNode("Halo", figure);
   return w.Model("adverts/guide.pelorin", "GuideFigure", guide);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "apps/desktop/LoadWatcher.h"
+#include "apps/desktop/MediaWatcher.h"
 #include "apps/desktop/RunReport.h"
 #include "apps/desktop/ScenarioSteps.h"
 #include "apps/desktop/SimulatedUser.h"
@@ -123,6 +124,7 @@ class Session {
         world_(world),
         timeline_(world),
         watcher_(world, timeline_, std::move(backendUrl)),
+        media_(timeline_),
         steps_(std::move(steps)) {}
 
   Timeline& timeline() { return timeline_; }
@@ -166,6 +168,7 @@ class Session {
   std::string AfterFrame() {
     user_.FollowWithCamera();
     watcher_.AfterFrame();
+    media_.AfterFrame();
     if (!watcher_.fatal().empty()) return watcher_.fatal();
     if (std::string error = AttachUser(); !error.empty()) return error;
     SimulateFixes();
@@ -219,6 +222,7 @@ class Session {
   World& world_;
   Timeline timeline_;
   LoadWatcher watcher_;
+  MediaWatcher media_;
   SimulatedUser user_;
   std::vector<std::unique_ptr<ScenarioStep>> steps_;
   size_t next_ = 0;

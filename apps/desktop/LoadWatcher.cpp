@@ -42,6 +42,19 @@ std::string TextAt(const JsonValue& value, const std::string& path) {
   return text && text->kind() == JsonValue::Kind::String ? text->asString() : std::string();
 }
 
+/// The advertiseList entries an "advertise" item makes: one per board model of a "pic" item, one
+/// for a "video" or "gif" screen, none for a guide figure ("audio").
+int ListedAdverts(const JsonValue& item) {
+  const std::string kind = TextAt(item, "sceneInfo.adType");
+  if (kind == "video" || kind == "gif") return 1;
+  int models = 0;
+  const JsonValue::Array* props = kind == "pic" ? ListAt(item, "propsList") : nullptr;
+  for (size_t i = 0; props && i < props->size(); ++i) {
+    if (const JsonValue::Array* list = ListAt((*props)[i], "threeDList")) models += static_cast<int>(list->size());
+  }
+  return models;
+}
+
 }  // namespace
 
 LoadWatcher::LoadWatcher(World& world, Timeline& timeline, std::string backendUrl)
@@ -99,7 +112,7 @@ void LoadWatcher::OnSceneList(const std::string& body) {
     const std::string type = TextAt(item, "sceneInfo.sceneType");
     ++types[type];
     if (type == "target") ++expected_["target"].total;
-    if (type == "advertise") ++expected_["advertise"].total;
+    if (type == "advertise") expected_["advertise"].total += ListedAdverts(item);
     if (type != "props" && type != "game") continue;
     for (const JsonValue& props : *ListAt(item, "propsList")) {
       if (const JsonValue::Array* models = ListAt(props, "threeDList")) expected_["props"].total += static_cast<int>(models->size());

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "apps/desktop/MediaWatcher.h"
 #include "apps/desktop/Timeline.h"
 #include "core/GameMgr.h"
 #include "core/GlobalDataTools.h"
@@ -10,12 +11,15 @@
 namespace pel::desktop {
 namespace {
 
+/// Children that are on: the floor model's own screens stay off until an item places them.
 JsonValue Placed() {
   JsonValue placed = JsonValue::MakeObject();
   GameObject* map = GlobalDataTools::Instance().modleMapMgr.Get();
   for (const char* root : {"TargetsRoot", "PropsRoot", "AdvertiseRoot", "VideosRoot", "GifRoot"}) {
     Transform* found = map ? map->transform().Find(root) : nullptr;
-    placed.Set(root, found ? found->childCount() : 0);
+    int count = 0;
+    for (int i = 0; found && i < found->childCount(); ++i) count += found->GetChild(i)->gameObject()->activeSelf() ? 1 : 0;
+    placed.Set(root, count);
   }
   return placed;
 }
@@ -41,14 +45,15 @@ JsonValue AwakeProps() {
   return awake;
 }
 
-/// Names of the UI panels whose objects are on (a hidden panel may stay on).
-JsonValue ShownPanels() {
+/// Names of the children of the UI registry at `path` whose objects are on (a hidden panel may
+/// stay on).
+JsonValue ShownUnder(const char* path) {
   JsonValue shown = JsonValue::MakeArray();
   UIMgr* ui = UIMgr::Instance();
-  Transform* panels = ui ? ui->transform().Find("Canvas/UI/UIPanelMgr") : nullptr;
-  for (int i = 0; panels && i < panels->childCount(); ++i) {
-    GameObject* panel = panels->GetChild(i)->gameObject();
-    if (panel->activeInHierarchy()) shown.Push(panel->name());
+  Transform* registry = ui ? ui->transform().Find(path) : nullptr;
+  for (int i = 0; registry && i < registry->childCount(); ++i) {
+    GameObject* child = registry->GetChild(i)->gameObject();
+    if (child->activeInHierarchy()) shown.Push(child->name());
   }
   return shown;
 }
@@ -67,7 +72,9 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("mapShown", map && map->activeInHierarchy());
   report.Set("signalIndex", game ? game->signalIndex : 0);
   report.Set("awake", AwakeProps());
-  report.Set("activePanels", ShownPanels());
+  report.Set("media", MediaReport());
+  report.Set("activePanels", ShownUnder("Canvas/UI/UIPanelMgr"));
+  report.Set("activeTips", ShownUnder("Canvas/UI/UITipsMgr"));
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {
     JsonValue event = JsonValue::MakeObject();

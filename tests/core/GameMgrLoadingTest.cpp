@@ -8,6 +8,7 @@
 #include "core/GlobalDataTools.h"
 #include "core/GlobalValues.h"
 #include "core/PelorinSettings.h"
+#include "engine/core/Debug.h"
 #include "frontends/SelectScene.h"
 #include "tests/support/ModuleTest.h"
 #include "tests/support/RecordingHost.h"
@@ -21,10 +22,6 @@ using ::testing::ElementsAre;
 
 class GameMgrLoadingTest : public test::ModuleTest {
  protected:
-  void TearDown() override {
-    GameMgr::advertisePlacer = nullptr;
-    test::ModuleTest::TearDown();
-  }
   /// Points desktop test mode at `peer` and starts a fresh controller with `testData`.
   GameMgr* StartDesktop(const test::RecordingServer& peer, const std::string& testData) {
     PelorinSettings settings;
@@ -108,25 +105,34 @@ TEST_F(GameMgrLoadingTest, ItemsArePlacedInListOrderAndTheARSceneFollowsTheLastP
   game_->navigationTargetTemplate = GameObject::CreateTemplate("Destination");
   GameObject::Create("Marker", &game_->navigationTargetTemplate->transform());
   CacheProp("mem://chest", "Untagged", "Chest");
+  // The advert's board comes from a peer that refuses it: the loader waits for that answer.
+  test::RecordingServer boards("{}");
+  const std::string boardUrl = boards.base() + "/adverts/board.pelorin";
   std::vector<std::string> order;
   double advertEnded = -1;
-  GameMgr::advertisePlacer = [&](Component&, const SceneListItem& item) -> Routine {
-    order.push_back(item.sceneInfo.sceneType + " with " + std::to_string(GlobalDataTools::Instance().targetList.size()) +
-                    " target(s) and " + std::to_string(GlobalDataTools::Instance().propList.size()) + " prop(s) placed");
-    co_await WaitSeconds{0.5};
-    advertEnded = world().time().time();
-  };
+  int listener = Debug::AddListener([&](const std::string& message, const std::string&, LogType) {
+    if (message == "HTTP 404 " + boardUrl) {
+      order.push_back("advert refused");
+      advertEnded = world().time().time();
+    }
+    if (message.starts_with("A12(") || message.starts_with("宝箱(")) order.push_back(message.substr(0, message.find('(')));
+  });
+  SceneListItem advert = Item("advertise", "Board");
+  advert.sceneInfo.adType = "pic";
+  AddModels(advert, {boardUrl});
   SceneListItem props = Item("props", "宝箱");
   AddModels(props, {"mem://chest"});
-  std::vector<SceneListItem> list = {Item("target", "A12"), Item("advertise", "Board"), props, Item("video", "Other")};
+  std::vector<SceneListItem> list = {Item("target", "A12"), advert, props, Item("video", "Other")};
   double sceneAt = -1;
   RoutineHandle run = game_->StartRoutine(game_->LoadSceneProp(list));
-  for (int i = 0; i < 100 && sceneAt < 0; ++i) {
+  for (int i = 0; i < 500 && sceneAt < 0; ++i) {
     Run(1, kFrame);
     if (world().activeSceneIndex() == SelectScene::kDesktopTestScene) sceneAt = world().time().time();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  Debug::RemoveListener(listener);
   EXPECT_EQ(game_->m_arCount, 4);
-  EXPECT_THAT(order, ElementsAre("advertise with 1 target(s) and 0 prop(s) placed"));
+  EXPECT_THAT(order, ElementsAre("A12", "advert refused", "宝箱"));
   EXPECT_EQ(GlobalDataTools::Instance().propList.size(), 1u);
   EXPECT_EQ(map_->navigationTargetRoot->transform().childCount(), 1);
   EXPECT_EQ(PropsRoot().childCount(), 1);
