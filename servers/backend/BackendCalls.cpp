@@ -15,10 +15,11 @@ namespace {
 struct Outcome {
   int status = 200;
   std::string errMsg;
-  JsonValue resultData;
+  /// JSON text.
+  std::string resultData = "null";
 };
 
-Outcome Failed(int status, std::string errMsg) { return {status, std::move(errMsg), JsonValue()}; }
+Outcome Failed(int status, std::string errMsg) { return {status, std::move(errMsg)}; }
 
 /// One call in progress: its transaction, the caller's header and the still unread request.
 struct Call {
@@ -36,7 +37,7 @@ struct Call {
   }
   template <JsonRecord Record>
   Outcome Found(const Record& record) {
-    return {200, "", ToJsonValue(record)};
+    return {200, "", ToJson(record)};
   }
   /// The record, or 404 with `missing`.
   template <JsonRecord Record>
@@ -120,8 +121,8 @@ const std::map<std::string, Handler>& Handlers() {
 }
 
 CallAnswer ToAnswer(Outcome outcome, const std::string& requestId) {
-  return {outcome.status, WriteResultEnvelope(std::to_string(outcome.status), outcome.errMsg,
-                                              std::move(outcome.resultData), requestId)};
+  return {outcome.status,
+          WriteResultEnvelope(std::to_string(outcome.status), outcome.errMsg, outcome.resultData, requestId)};
 }
 
 }  // namespace

@@ -40,15 +40,12 @@ std::optional<RequestEnvelope> ReadRequestEnvelope(const std::string& body, std:
   return RequestEnvelope{std::move(*parsedHeader), *request};
 }
 
-std::string WriteResultEnvelope(const std::string& resultCode, const std::string& errMsg, JsonValue resultData,
+// Written around the record's own text, so a large answer is not copied into a second tree.
+std::string WriteResultEnvelope(const std::string& resultCode, const std::string& errMsg, const std::string& resultData,
                                 const std::string& requestId) {
-  JsonValue envelope = JsonValue::MakeObject();
-  envelope.Set("resultCode", resultCode);
-  envelope.Set("errMsg", errMsg);
-  envelope.Set("resultData", std::move(resultData));
-  envelope.Set("requestId", requestId);
-  envelope.Set("success", resultCode == "200");
-  return envelope.Dump();
+  auto text = [](const std::string& value) { return JsonValue(value).Dump(); };
+  return R"({"resultCode":)" + text(resultCode) + R"(,"errMsg":)" + text(errMsg) + R"(,"resultData":)" + resultData +
+         R"(,"requestId":)" + text(requestId) + R"(,"success":)" + (resultCode == "200" ? "true" : "false") + "}";
 }
 
 }  // namespace pel::backend_server

@@ -18,9 +18,9 @@ struct RequestEnvelope {
 /// The envelope posted in `body`; nullopt with `problem` set when the body is not one.
 std::optional<RequestEnvelope> ReadRequestEnvelope(const std::string& body, std::string& problem);
 
-/// The result envelope's text; `success` is true exactly for `resultCode` "200". A failed call
-/// passes a null `resultData`.
-std::string WriteResultEnvelope(const std::string& resultCode, const std::string& errMsg, JsonValue resultData,
+/// The result envelope's text around `resultData` (JSON text; "null" for a failed call);
+/// `success` is true exactly for `resultCode` "200".
+std::string WriteResultEnvelope(const std::string& resultCode, const std::string& errMsg, const std::string& resultData,
                                 const std::string& requestId);
 
 }  // namespace pel::backend_server

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "servers/http/ByteRanges.h"
 #include "servers/http/HttpFront.h"
@@ -27,14 +29,27 @@ HttpFrontLimits SmallLimits() {
   return limits;
 }
 
+/// Room for 20 connections that may idle for a minute.
+HttpFrontLimits CrowdedLimits() {
+  HttpFrontLimits limits;
+  limits.maxConnections = 20;
+  limits.idleTimeout = 60s;
+  limits.workers = 2;
+  return limits;
+}
+
 /// Echoes what the handler was given; "/bytes" serves ten bytes as static content.
 ServerResponse Echo(const ServerRequest& request) {
   if (request.path == "/bytes") return BytesResponse(request, "0123456789", "text/plain");
   return ServerResponse{200, "text/plain", request.method + " " + request.path + " [" + request.body + "]", {}};
 }
 
-class HttpFrontTest : public ::testing::Test {
+class FrontFixture : public ::testing::Test {
  protected:
+  explicit FrontFixture(HttpFrontLimits limits)
+      : front_("test", limits, Echo, [](int status, const std::string& why) {
+          return ServerResponse{status, "text/plain", why, {}};
+        }) {}
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(front_.Bind("127.0.0.1", 0, error)) << error;
@@ -51,10 +66,18 @@ class HttpFrontTest : public ::testing::Test {
     return client.ReadAnswer();
   }
 
-  HttpFront front_{"test", SmallLimits(), Echo, [](int status, const std::string& why) {
-                     return ServerResponse{status, "text/plain", why, {}};
-                   }};
+  HttpFront front_;
   std::thread thread_;
+};
+
+class HttpFrontTest : public FrontFixture {
+ protected:
+  HttpFrontTest() : FrontFixture(SmallLimits()) {}
+};
+
+class CrowdedFrontTest : public FrontFixture {
+ protected:
+  CrowdedFrontTest() : FrontFixture(CrowdedLimits()) {}
 };
 
 std::string Post(const std::string& headers, const std::string& body) {
@@ -135,6 +158,13 @@ TEST_F(HttpFrontTest, IdleAndSlowConnectionsAreClosedAtTheirDeadlines) {
   EXPECT_EQ(StatusOf(slowHead.ReadAnswer(2s)), 408);
   EXPECT_EQ(StatusOf(slowBody.ReadAnswer(2s)), 408);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+}
+
+TEST_F(CrowdedFrontTest, WhenEveryPlaceIsTakenTheLongestIdleConnectionMakesRoom) {
+  std::vector<std::unique_ptr<RawHttpClient>> idle;
+  for (int i = 0; i < 40; ++i) idle.push_back(std::make_unique<RawHttpClient>(front_.port()));
+  EXPECT_EQ(BodyOf(Exchange("GET /late HTTP/1.1\r\n\r\n")), "GET /late []");
+  EXPECT_TRUE(idle.front()->ClosedWithin(1s));
 }
 
 }  // namespace
