@@ -1,0 +1,86 @@
+#pragma once
+// The renderer: draws the world through its cameras on a headless GPU context, into the screen
+// (once per frame, when attached to the world) or into offscreen pictures.
+//
+// The screen is the main camera's view at the input's screen size: the camera's background
+// picture (CameraBackground), the scene's meshes, lines and particles, then the canvases on
+// top. What was drawn last stays readable until the next frame (screen capture).
+//
+// A renderer is optional: Create returns null where no GPU context can be had, and the engine
+// runs without pictures. All calls are for the main thread.
+#include <memory>
+#include <string>
+
+#include "engine/math/Math.h"
+#include "engine/render/CameraIntrinsics.h"
+#include "engine/render/GrayFrame.h"
+#include "engine/render/GrayImage.h"
+#include "engine/render/Texture.h"
+
+namespace pel {
+
+class Camera;
+class GameObject;
+class World;
+
+struct RendererSettings {
+  /// The colour where nothing is drawn (RGBA, each 0 to 1).
+  Vec4 clearColor{0.08f, 0.09f, 0.11f, 1};
+  /// The font of UI texts; empty: the first CJK font of the system that exists.
+  std::string fontPath;
+};
+
+/// What one offscreen picture shows besides the scene's meshes.
+struct ViewOptions {
+  /// Draws the canvases on top, scaled from the screen to the picture.
+  bool ui = false;
+  /// Draws the background picture of the camera (when it has one).
+  bool background = true;
+  /// Draws only the objects in this tree (for example the floor model alone); null: all.
+  const GameObject* only = nullptr;
+};
+
+class Renderer {
+ public:
+  /// A renderer with its own context; null (with `why` set) when no GPU context can be had,
+  /// which is logged once per program.
+  static std::unique_ptr<Renderer> Create(const RendererSettings& settings = {}, std::string* why = nullptr);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Draws the screen every frame of `world` from now on (at the frame's render step), until
+  /// this renderer is destroyed or another is attached.
+  void Attach(World& world);
+  /// The renderer attached to the current world; null when none.
+  static Renderer* attached();
+
+  /// Draws the screen now (Attach makes the world call it every frame).
+  void DrawScreen();
+  /// The screen as last drawn (RGBA, the screen's size); null before the first DrawScreen.
+  std::shared_ptr<Texture> ReadScreen();
+
+  /// `camera`'s view drawn into a new picture of `width` x `height` pixels (RGBA).
+  std::shared_ptr<Texture> RenderCamera(const Camera& camera, int width, int height, const ViewOptions& options = {});
+  /// The view of a camera at `pose` with `intrinsics` (the picture has the intrinsics' size).
+  std::shared_ptr<Texture> RenderView(const CameraPose& pose, const CameraIntrinsics& intrinsics, const ViewOptions& options = {});
+  /// A simulated phone camera frame: the objects in `only`'s tree (all when null) seen from
+  /// `pose` through `intrinsics`, as one 8-bit gray channel with the sensor effects of `sensor`.
+  GrayImage RenderGrayFrame(const CameraPose& pose, const CameraIntrinsics& intrinsics, const GrayFrameSettings& sensor = {},
+                            const GameObject* only = nullptr);
+
+  /// The GL renderer's own name (for example "llvmpipe (LLVM 15.0.6, 256 bits)").
+  std::string rendererName() const;
+  const RendererSettings& settings() const { return settings_; }
+
+ private:
+  struct State;
+  explicit Renderer(std::unique_ptr<State> state, RendererSettings settings);
+  struct View;
+  std::shared_ptr<Texture> Draw(const View& view, int width, int height, const ViewOptions& options);
+
+  std::unique_ptr<State> state_;
+  RendererSettings settings_;
+};
+
+}  // namespace pel

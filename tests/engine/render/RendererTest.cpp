@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "apps/bundle/GlbBuilder.h"
+#include "engine/assets/GltfModel.h"
+#include "engine/assets/ImageConversion.h"
+#include "engine/render/CameraIntrinsics.h"
+#include "tests/engine/render/RenderTest.h"
+
+namespace pel {
+namespace {
+
+class RendererTest : public test::RenderTest {
+ protected:
+  /// A 2 x 2 m picture at the origin facing +z, authored in glTF, with quadrants red (top
+  /// left), green (top right), blue (bottom left) and white (bottom right).
+  static GameObject* MakePicture(bool doubleSided, bool blend, float alpha = 1) {
+    auto picture = Texture::Solid(8, 8, 0xffffffff);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        uint8_t* p = picture->pixels.data() + (y * 8 + x) * 4;
+        uint32_t rgb = y < 4 ? (x < 4 ? 0xff0000 : 0x00ff00) : (x < 4 ? 0x0000ff : 0xffffff);
+        p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb);
+      }
+    }
+    content::GlbBuilder b;
+    int node = b.AddNode("Sign");
+    int material = b.AddMaterial("SignFace", {1, 1, 1, alpha}, EncodeToPNG(*picture));
+    if (doubleSided) b.SetDoubleSided(material);
+    if (blend) b.SetAlphaBlend(material);
+    b.AddPicture(node, 2, 2, material);
+    std::string error;
+    auto model = LoadModelTemplate(b.Write(), "Sign", {}, &error);
+    EXPECT_TRUE(model) << error;
+    return model ? GameObject::Instantiate(*model) : nullptr;
+  }
+};
+
+TEST_F(RendererTest, CubeLandsWhereTheProjectionSays) {
+  const Vec3 centre{0.6f, 0.3f, 4};
+  MakeCube("Red", centre, 0.5f, {1, 0, 0, 1});
+  Camera* camera = MakeCamera();
+
+  auto view = renderer_->RenderCamera(*camera, kWidth, kHeight);
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->width, kWidth);
+  ASSERT_EQ(view->height, kHeight);
+  EXPECT_EQ(At(*view, camera->WorldToScreenPoint(centre)), (test::Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(At(*view, camera->WorldToScreenPoint(centre + Vec3(0.5f, 0, 0))), (test::Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(At(*view, camera->WorldToScreenPoint(centre + Vec3(0, -0.5f, 0))), (test::Rgba{0, 0, 0, 255}));
+
+  // Through intrinsics: the centre lands on pixel (cx + fx x / z, cy - fy y / z) from the top left.
+  CameraIntrinsics k;
+  k.width = kWidth, k.height = kHeight, k.fx = 150, k.fy = 140, k.cx = 70, k.cy = 65;
+  auto fromIntrinsics = renderer_->RenderView({}, k);
+  ASSERT_TRUE(fromIntrinsics);
+  int px = static_cast<int>(k.cx + k.fx * centre.x / centre.z), pyFromTop = static_cast<int>(k.cy - k.fy * centre.y / centre.z);
+  EXPECT_EQ(At(*fromIntrinsics, px, kHeight - 1 - pyFromTop), (test::Rgba{255, 0, 0, 255}));
+  int edge = static_cast<int>(k.fx * 0.25f / (centre.z - 0.25f)) + 3;
+  EXPECT_EQ(At(*fromIntrinsics, px + edge, kHeight - 1 - pyFromTop), (test::Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(At(*fromIntrinsics, px - edge, kHeight - 1 - pyFromTop), (test::Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, PictureKeepsItsCornersAndBackFacesFollowTheModel) {
+  ASSERT_TRUE(MakePicture(false, false));
+  Camera* front = MakeCamera({0, 0, 3}, {0, 180, 0});
+  auto view = renderer_->RenderCamera(*front, kWidth, kHeight);
+  ASSERT_TRUE(view);
+  struct Corner {
+    const char* name;
+    Vec2 screen;
+    const char* hue;
+  };
+  // The picture spans the middle of the view; sample the middle of each quarter of it.
+  Vec3 middle = front->WorldToScreenPoint({0, 0, 0});
+  float quarter = middle.x - front->WorldToScreenPoint({0.5f, 0, 0}).x;
+  ASSERT_GT(quarter, 10) << "the camera looks along -z, so the world's +x is on the left";
+  for (const Corner& c : {Corner{"top left", {-1, 1}, "r--"}, Corner{"top right", {1, 1}, "-g-"}, Corner{"bottom left", {-1, -1}, "--b"},
+                          Corner{"bottom right", {1, -1}, "rgb"}}) {
+    Vec3 at = middle + Vec3(c.screen * quarter, 0);
+    EXPECT_EQ(Hue(At(*view, at)), c.hue) << c.name;
+  }
+
+  // From behind, a one-sided picture is not drawn.
+  front->transform().SetPositionAndRotation({0, 0, -3}, Quat(1, 0, 0, 0));
+  auto behind = renderer_->RenderCamera(*front, kWidth, kHeight);
+  EXPECT_EQ(At(*behind, kWidth / 2, kHeight / 2), (test::Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, DoubleSidedAndBlendedMaterialsAsTheModelSays) {
+  ASSERT_TRUE(MakePicture(true, true, 0.5f));
+  Camera* behind = MakeCamera({0, 0, -3});
+  auto view = renderer_->RenderCamera(*behind, kWidth, kHeight);
+  ASSERT_TRUE(view);
+  // Blue at half alpha over the black clear colour: half as bright as the same picture opaque.
+  test::Rgba blended = At(*view, behind->WorldToScreenPoint({0.5f, -0.5f, 0}));
+  EXPECT_EQ(Hue(blended), "--b") << "drawn from behind";
+  for (MeshRenderer* r : GameObject::FindObjectsOfType<MeshRenderer>()) r->material()->SetFloat("_Mode", 0);
+  test::Rgba opaque = At(*renderer_->RenderCamera(*behind, kWidth, kHeight), behind->WorldToScreenPoint({0.5f, -0.5f, 0}));
+  EXPECT_NEAR(blended[2] * 2, opaque[2], 6);
+}
+
+}  // namespace
+}  // namespace pel
