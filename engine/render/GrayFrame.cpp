@@ -13,8 +13,9 @@ void MotionBlur(GrayImage& image, float length, float angleDegrees) {
   std::vector<int> offsetX(static_cast<size_t>(taps)), offsetY(static_cast<size_t>(taps));
   for (int k = 0; k < taps; ++k) {
     float t = static_cast<float>(k) - static_cast<float>(taps - 1) * 0.5f;
-    offsetX[static_cast<size_t>(k)] = static_cast<int>(std::lround(t * dx));
-    offsetY[static_cast<size_t>(k)] = static_cast<int>(std::lround(t * dy));
+    // Rounding halves up (not away from zero) keeps an even number of taps on distinct pixels.
+    offsetX[static_cast<size_t>(k)] = static_cast<int>(std::floor(t * dx + 0.5f));
+    offsetY[static_cast<size_t>(k)] = static_cast<int>(std::floor(t * dy + 0.5f));
   }
   GrayImage out = image;
   for (int y = 0; y < image.height; ++y) {
