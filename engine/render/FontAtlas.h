@@ -1,7 +1,6 @@
 #pragma once
-// Texts for the UI: shaped with HarfBuzz, rasterised with FreeType into one alpha atlas, laid
-// out in lines that wrap at the rectangle's width. Characters the main (CJK) font lacks come
-// from the fallback font; characters neither has are left out.
+// Texts for the UI: glyphs of FontFaces packed into one alpha atlas on the GPU, laid out in
+// lines that wrap at the rectangle's width.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,9 +38,6 @@ class FontAtlas {
   uint32_t texture() const;
   /// Starts a frame: an atlas that filled up in the last frame is emptied now.
   void BeginFrame();
-
-  /// The system CJK fonts looked for, in order.
-  static const std::vector<std::string>& CjkFontCandidates();
 
  private:
   struct State;

@@ -2,6 +2,10 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -156,6 +160,22 @@ GrayImage Renderer::RenderGrayFrame(const CameraPose& pose, const CameraIntrinsi
   GrayImage gray = ToGray(*colour);
   ApplySensorEffects(gray, sensor);
   return gray;
+}
+
+std::shared_ptr<Texture> Renderer::RenderTopDown(const Bounds& area, float pixelsPerMetre, const GameObject* only) {
+  if (!state_->context->MakeCurrent()) return nullptr;
+  constexpr float kMaxSide = 4096;
+  Vec3 lo = area.min(), hi = area.max();
+  float spanX = std::max(hi.x - lo.x, 0.01f), spanZ = std::max(hi.z - lo.z, 0.01f);
+  float scale = std::min({std::max(pixelsPerMetre, 0.01f), kMaxSide / spanX, kMaxSide / spanZ});
+  // Looking down (+z of the camera is the world's -y), the camera's up is the world's +z.
+  CameraPose above{{(lo.x + hi.x) / 2, hi.y + 1, (lo.z + hi.z) / 2}, Euler({90, 0, 0})};
+  float depth = hi.y - lo.y + 2;
+  Mat4 projection = glm::orthoLH_NO(-spanX / 2, spanX / 2, -spanZ / 2, spanZ / 2, 0.0f, depth);
+  View view{FromPose(above, projection), nullptr};
+  ViewOptions options;
+  options.only = only;
+  return Draw(view, static_cast<int>(std::lround(spanX * scale)), static_cast<int>(std::lround(spanZ * scale)), options);
 }
 
 std::string Renderer::rendererName() const {

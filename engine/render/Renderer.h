@@ -15,6 +15,7 @@
 #include "engine/render/CameraIntrinsics.h"
 #include "engine/render/GrayFrame.h"
 #include "engine/render/GrayImage.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 
 namespace pel {
@@ -68,6 +69,11 @@ class Renderer {
   /// `pose` through `intrinsics`, as one 8-bit gray channel with the sensor effects of `sensor`.
   GrayImage RenderGrayFrame(const CameraPose& pose, const CameraIntrinsics& intrinsics, const GrayFrameSettings& sensor = {},
                             const GameObject* only = nullptr);
+
+  /// The ground below `area` seen straight down without perspective (world x to the right,
+  /// world z up the picture), `pixelsPerMetre` pixels to the metre; only `only`'s tree when given.
+  /// The picture is at most 4096 pixels on a side (the scale shrinks to fit).
+  std::shared_ptr<Texture> RenderTopDown(const Bounds& area, float pixelsPerMetre, const GameObject* only = nullptr);
 
   /// The GL renderer's own name (for example "llvmpipe (LLVM 15.0.6, 256 bits)").
   std::string rendererName() const;
