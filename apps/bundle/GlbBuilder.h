@@ -33,7 +33,8 @@ class GlbBuilder {
                   const std::string& mimeType = "image/png");
   /// Gives `node` a box of that size centred on it (-1 material: none).
   void AddBox(int node, float sizeX, float sizeY, float sizeZ, int material = -1);
-  /// Gives `node` a flat rectangle on its x-z plane, facing +y.
+  /// Gives `node` a flat rectangle on its x-z plane, facing +y, whose picture reads upright from
+  /// above with its top towards +z.
   void AddPlane(int node, float sizeX, float sizeZ, int material = -1);
 
   /// Gives `node` a flat `width` x `height` rectangle on its x-y plane, facing +z, that shows
