@@ -88,7 +88,10 @@ std::shared_ptr<Texture> DrawFloorPlan(Renderer& renderer, const GameObject& flo
   extent.hi += Vec3(margin, 0, margin);
   extent.hi.y = std::max(extent.hi.y, extent.lo.y + 0.1f);
 
-  auto picture = renderer.RenderTopDown(extent.bounds(), plan.pixelsPerMetre, &floor);
+  ViewOptions options;
+  options.only = &floor;
+  options.clearColor = plan.background;
+  auto picture = renderer.RenderTopDown(extent.bounds(), plan.pixelsPerMetre, options);
   if (!picture || picture->empty()) return picture;
   FontFaces font(renderer.settings().fontPath);
   PicturePainter painter(*picture, &font);

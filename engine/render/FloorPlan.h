@@ -44,6 +44,8 @@ struct FloorPlan {
   float pixelsPerMetre = 10;
   /// Space around the floor and everything drawn on it, in metres.
   float marginMetres = 2;
+  /// Where the floor has nothing.
+  Vec4 background{0.95f, 0.95f, 0.93f, 1};
 };
 
 /// The box around the meshes of the active renderers in `root`'s tree, in world space; empty

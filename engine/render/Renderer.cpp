@@ -101,7 +101,7 @@ std::shared_ptr<Texture> Renderer::Draw(const View& view, int width, int height,
   RenderTarget& target = state_->offscreen;
   target.Resize(width, height);
   target.Bind();
-  target.Clear(settings_.clearColor);
+  target.Clear(options.clearColor.value_or(settings_.clearColor));
   if (options.background) state_->scene->DrawBackground(view.background);
   state_->scene->DrawWorld(view.setup, options.only);
   if (options.ui) state_->ui->Draw(target.width(), target.height());
@@ -162,7 +162,7 @@ GrayImage Renderer::RenderGrayFrame(const CameraPose& pose, const CameraIntrinsi
   return gray;
 }
 
-std::shared_ptr<Texture> Renderer::RenderTopDown(const Bounds& area, float pixelsPerMetre, const GameObject* only) {
+std::shared_ptr<Texture> Renderer::RenderTopDown(const Bounds& area, float pixelsPerMetre, const ViewOptions& options) {
   if (!state_->context->MakeCurrent()) return nullptr;
   constexpr float kMaxSide = 4096;
   Vec3 lo = area.min(), hi = area.max();
@@ -173,9 +173,9 @@ std::shared_ptr<Texture> Renderer::RenderTopDown(const Bounds& area, float pixel
   float depth = hi.y - lo.y + 2;
   Mat4 projection = glm::orthoLH_NO(-spanX / 2, spanX / 2, -spanZ / 2, spanZ / 2, 0.0f, depth);
   View view{FromPose(above, projection), nullptr};
-  ViewOptions options;
-  options.only = only;
-  return Draw(view, static_cast<int>(std::lround(spanX * scale)), static_cast<int>(std::lround(spanZ * scale)), options);
+  ViewOptions topDown = options;
+  topDown.ui = false;
+  return Draw(view, static_cast<int>(std::lround(spanX * scale)), static_cast<int>(std::lround(spanZ * scale)), topDown);
 }
 
 std::string Renderer::rendererName() const {

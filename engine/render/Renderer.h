@@ -9,6 +9,7 @@
 // A renderer is optional: Create returns null where no GPU context can be had, and the engine
 // runs without pictures. All calls are for the main thread.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/math/Math.h"
@@ -39,6 +40,8 @@ struct ViewOptions {
   bool background = true;
   /// Draws only the objects in this tree (for example the floor model alone); null: all.
   const GameObject* only = nullptr;
+  /// The colour where nothing is drawn; none: the renderer's clear colour.
+  std::optional<Vec4> clearColor;
 };
 
 class Renderer {
@@ -71,9 +74,9 @@ class Renderer {
                             const GameObject* only = nullptr);
 
   /// The ground below `area` seen straight down without perspective (world x to the right,
-  /// world z up the picture), `pixelsPerMetre` pixels to the metre; only `only`'s tree when given.
+  /// world z up the picture), `pixelsPerMetre` pixels to the metre (no background picture, no UI).
   /// The picture is at most 4096 pixels on a side (the scale shrinks to fit).
-  std::shared_ptr<Texture> RenderTopDown(const Bounds& area, float pixelsPerMetre, const GameObject* only = nullptr);
+  std::shared_ptr<Texture> RenderTopDown(const Bounds& area, float pixelsPerMetre, const ViewOptions& options = {});
 
   /// The GL renderer's own name (for example "llvmpipe (LLVM 15.0.6, 256 bits)").
   std::string rendererName() const;

@@ -120,7 +120,11 @@ TEST_F(FloorPlanTest, ThePlanShowsTheFloorFromAboveWithMarksPathsAndCameras) {
   EXPECT_EQ(Hue(at(-8, -3)), "rg-") << "the mark";
   EXPECT_EQ(Hue(at(6, -2.5f)), "r-b") << "the camera's arrow points north (+z)";
   EXPECT_EQ(Hue(at(6, -3.5f)), "rgb") << "and not south";
-  EXPECT_EQ(Hue(at(10.2f, 0)), "---") << "the margin";
+  EXPECT_TRUE(Near(at(10.2f, 0), {242, 242, 237, 255}, 2)) << "the margin, in the plan's background";
+  plan.background = {0, 0, 0, 1};
+  auto dark = DrawFloorPlan(*renderer_, *floor, plan);
+  EXPECT_EQ(Pixel(*dark, {(10.2f + 10.5f) * 10, 5.5f * 10}), (test::Rgba{0, 0, 0, 255})) << "the margin";
+  EXPECT_EQ(Pixel(*dark, {(3 + 10.5f) * 10, (5.5f + 2) * 10}), Pixel(*map, {(3 + 10.5f) * 10, (5.5f + 2) * 10})) << "the floor as before";
 }
 
 }  // namespace
