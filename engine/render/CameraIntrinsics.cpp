@@ -1,6 +1,7 @@
 #include "engine/render/CameraIntrinsics.h"
 
 #include <cmath>
+#include <utility>
 
 namespace pel {
 
@@ -18,6 +19,14 @@ Mat4 ProjectionFromIntrinsics(const CameraIntrinsics& k) {
   p[3][2] = -2 * f * n / (f - n);
   p[2][3] = 1;
   return p;
+}
+
+CameraIntrinsics Portrait(const CameraIntrinsics& landscape) {
+  CameraIntrinsics k = landscape;
+  std::swap(k.width, k.height);
+  std::swap(k.fx, k.fy);
+  std::swap(k.cx, k.cy);
+  return k;
 }
 
 CameraIntrinsics IntrinsicsFromFieldOfView(float verticalDegrees, int width, int height) {

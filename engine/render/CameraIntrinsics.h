@@ -30,6 +30,10 @@ struct CameraPose {
 /// (x, y, z) lands on pixel (cx + fx x / z, cy - fy y / z).
 Mat4 ProjectionFromIntrinsics(const CameraIntrinsics& intrinsics);
 
+/// The same camera turned a quarter (a phone held upright): width and height, fx and fy, cx and
+/// cy change places.
+CameraIntrinsics Portrait(const CameraIntrinsics& landscape);
+
 /// Intrinsics of a camera with that vertical field of view (degrees) and image size, the
 /// principal point in the middle.
 CameraIntrinsics IntrinsicsFromFieldOfView(float verticalDegrees, int width, int height);

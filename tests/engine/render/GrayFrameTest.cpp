@@ -57,10 +57,7 @@ TEST_F(GrayFrameTest, AFrameFromAPoseIsRepeatableAndMovesWithThePose) {
   aside.position.x += 0.5f;
   EXPECT_GT(MeanDifference(renderer_->RenderGrayFrame(aside, k, {}, floor), first), 10);
 
-  CameraIntrinsics portrait = k;
-  std::swap(portrait.width, portrait.height);
-  std::swap(portrait.cx, portrait.cy);
-  GrayImage upright = renderer_->RenderGrayFrame(pose, portrait, {}, floor);
+  GrayImage upright = renderer_->RenderGrayFrame(pose, Portrait(k), {}, floor);
   EXPECT_EQ(upright.width, 720);
   EXPECT_EQ(upright.height, 1280);
 }
