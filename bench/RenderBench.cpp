@@ -63,6 +63,8 @@ Scene& SampleScene() {
     camera->SetTag("MainCamera");
     camera->transform().SetPosition({0, 1.5f, -8});
     camera->AddComponent<pel::Camera>();
+    // The first frame uploads every mesh and picture; the benchmarks measure the frames after it.
+    if (s.renderer) s.renderer->DrawScreen();
     return s;
   }();
   return scene;
