@@ -64,8 +64,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(Renderer& renderer, const Des
   int height = std::max(1, static_cast<int>(std::lround(screen.y * scale)));
   state->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
   if (!state->window) return fail("no window");
-  state->presenter = SDL_CreateRenderer(state->window, -1, 0);
-  if (!state->presenter) state->presenter = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
+  // A software presenter on a plain window surface: a GL one would make its own context
+  // current over the renderer's.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  state->presenter = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
   if (!state->presenter) return fail("nothing to draw the window with");
   return std::unique_ptr<DesktopWindow>(new DesktopWindow(renderer, std::move(state)));
 }
