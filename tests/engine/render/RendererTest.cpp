@@ -99,5 +99,30 @@ TEST_F(RendererTest, DoubleSidedAndBlendedMaterialsAsTheModelSays) {
   EXPECT_NEAR(blended[2] * 2, opaque[2], 6);
 }
 
+TEST_F(RendererTest, EmissionGlowsAndCutOutsLeaveHoles) {
+  Camera* camera = MakeCamera();
+  GameObject* glow = MakeCube("Glow", {-0.6f, 0, 3}, 0.5f, {0, 0, 0, 1});
+  Material& lamp = *glow->GetComponent<MeshRenderer>()->material();
+  lamp.shader = "Standard";
+  lamp.SetColor("_EmissionColor", {0, 0.8f, 0, 1});
+  // A cube whose picture is opaque on its left half only, cut out below half alpha.
+  GameObject* stencil = MakeCube("Stencil", {0.6f, 0, 3}, 0.5f, {1, 1, 1, 1});
+  auto halves = Texture::Solid(8, 8, 0xffffff00u);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 4; ++x) halves->pixels[static_cast<size_t>((y * 8 + x) * 4 + 3)] = 255;
+  }
+  Material& cut = *stencil->GetComponent<MeshRenderer>()->material();
+  cut.SetMainTexture(halves);
+  cut.SetFloat("_Mode", 1);
+
+  auto view = renderer_->RenderCamera(*camera, kWidth, kHeight);
+  ASSERT_TRUE(view);
+  test::Rgba lit = At(*view, camera->WorldToScreenPoint({-0.6f, 0, 3}));
+  EXPECT_EQ(Hue(lit), "-g-") << "a black surface shows its emission";
+  EXPECT_NEAR(lit[1], 204, 3) << "emission is not dimmed by the light";
+  EXPECT_EQ(Hue(At(*view, camera->WorldToScreenPoint({0.5f, 0, 2.75f}))), "rgb") << "the opaque half";
+  EXPECT_EQ(Hue(At(*view, camera->WorldToScreenPoint({0.7f, 0, 2.75f}))), "---") << "the cut-out half shows what is behind";
+}
+
 }  // namespace
 }  // namespace pel
