@@ -1,5 +1,5 @@
 #pragma once
-// Writing pictures as a video: an MP4 file of H.264 (MPEG-4 Part 2 where this machine's FFmpeg
+// Writing pictures as a video: an MP4 file of H.264 (MPEG-4 Visual where this machine's FFmpeg
 // has no H.264 encoder) at a fixed frame rate, for recordings of a run.
 #include <memory>
 #include <string>
