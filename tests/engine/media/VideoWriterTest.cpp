@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/media/VideoRecorder.h"
 #include "engine/media/VideoStream.h"
 #include "engine/media/VideoWriter.h"
 #include "tests/support/TestWorld.h"
@@ -54,6 +55,23 @@ TEST_F(VideoWriterTest, AVideoThatCannotBeWrittenIsRefusedAtOnce) {
   EXPECT_FALSE(VideoWriter::Open((dir_ / "missing" / "run.mp4").string(), 64, 48, 30, &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   EXPECT_FALSE(VideoWriter::Open((dir_ / "run.mp4").string(), 0, 48, 30, &error));
+}
+
+TEST_F(VideoWriterTest, ARecordingKeepsToSimulatedTime) {
+  auto writer = VideoWriter::Open((dir_ / "run.mp4").string(), 32, 32, 30);
+  ASSERT_TRUE(writer);
+  VideoRecorder recorder(std::move(writer), 30);
+  auto screen = Texture::Solid(32, 32, 0x808080ffu);
+  struct Step {
+    double clock;
+    int frames;
+  };
+  // Frames of 0.1 s, then of 0.01 s, then one of a whole second.
+  for (const Step& step : {Step{0, 1}, Step{0.1, 4}, Step{0.11, 4}, Step{0.2, 7}, Step{0.21, 7}, Step{1.2, 37}}) {
+    ASSERT_TRUE(recorder.Capture(step.clock, *screen));
+    EXPECT_EQ(recorder.frameCount(), step.frames) << "at " << step.clock << " s";
+  }
+  EXPECT_TRUE(recorder.Finish());
 }
 
 }  // namespace
