@@ -12,15 +12,15 @@ namespace pel {
 
 class VideoRecorder {
  public:
-  /// Records into `writer` at its frame rate `fps`.
+  /// Records into `writer` at its frame rate `fps`; a null writer records nothing (every call fails).
   VideoRecorder(std::unique_ptr<VideoWriter> writer, int fps);
 
   /// Writes `screen` for each video frame due by `clockSeconds` (the first at 0); false when
   /// writing failed.
   bool Capture(double clockSeconds, const Texture& screen);
   /// Finishes the file; false with `error` set on failure.
-  bool Finish(std::string* error = nullptr) { return writer_->Finish(error); }
-  int frameCount() const { return writer_->frameCount(); }
+  bool Finish(std::string* error = nullptr);
+  int frameCount() const { return writer_ ? writer_->frameCount() : 0; }
 
  private:
   std::unique_ptr<VideoWriter> writer_;

@@ -72,6 +72,10 @@ TEST_F(VideoWriterTest, ARecordingKeepsToSimulatedTime) {
     EXPECT_EQ(recorder.frameCount(), step.frames) << "at " << step.clock << " s";
   }
   EXPECT_TRUE(recorder.Finish());
+
+  VideoRecorder none(nullptr, 30);
+  EXPECT_FALSE(none.Capture(1, *screen)) << "a video that could not be started records nothing";
+  EXPECT_FALSE(none.Finish());
 }
 
 }  // namespace
