@@ -27,6 +27,12 @@ Mat4 Camera::projectionMatrix() const {
   return glm::perspectiveLH_NO(fieldOfView * kDeg2Rad, aspect(), nearClipPlane, farClipPlane);
 }
 
+void Camera::SetIntrinsics(const CameraIntrinsics& intrinsics) {
+  nearClipPlane = intrinsics.nearClip;
+  farClipPlane = intrinsics.farClip;
+  SetProjectionMatrix(ProjectionFromIntrinsics(intrinsics));
+}
+
 Mat4 Camera::cameraToWorldMatrix() const {
   return TRS(transform().position(), transform().rotation(), vec3::one);
 }

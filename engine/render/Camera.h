@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "engine/render/CameraIntrinsics.h"
 
 namespace pel {
 
@@ -36,6 +37,9 @@ class Camera : public Behaviour<Camera> {
   /// Replaces the projection (for example one built from camera intrinsics).
   void SetProjectionMatrix(const Mat4& projection) { customProjection_ = projection; }
   void ResetProjectionMatrix() { customProjection_.reset(); }
+  /// Projects as a pinhole camera with these intrinsics (and their clip distances), the way a
+  /// phone's camera image is formed.
+  void SetIntrinsics(const CameraIntrinsics& intrinsics);
   /// World to camera space (x right, y up, z forward; scale of the object ignored).
   Mat4 worldToCameraMatrix() const;
   Mat4 cameraToWorldMatrix() const;
