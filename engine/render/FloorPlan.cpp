@@ -36,12 +36,32 @@ struct PlanScale {
   }
 };
 
-void Label(PicturePainter& painter, const std::string& text, Vec2 at) {
-  if (text.empty()) return;
-  float width = painter.TextWidth(text, kLabelSize);
-  painter.FillRect({at.x - 2, at.y - 1, width + 4, kLabelSize * 1.4f}, kLabelBack);
-  painter.Text(text, at, kLabelSize, kLabelInk);
-}
+/// Writes labels on dark boxes, each moved down (then up) past the boxes already written, so
+/// labels of content placed close together stay readable.
+class Labels {
+ public:
+  explicit Labels(PicturePainter& painter) : painter_(painter) {}
+  void Write(const std::string& text, Vec2 at) {
+    if (text.empty()) return;
+    Rect box{at.x - 2, at.y - 1, painter_.TextWidth(text, kLabelSize) + 4, kLabelSize * 1.4f};
+    for (int attempt = 1; attempt < 8 && Overlaps(box); ++attempt) {
+      box.y = at.y - 1 + (attempt % 2 ? 1.0f : -1.0f) * static_cast<float>((attempt + 1) / 2) * box.height;
+    }
+    placed_.push_back(box);
+    painter_.FillRect(box, kLabelBack);
+    painter_.Text(text, {box.x + 2, box.y + 1}, kLabelSize, kLabelInk);
+  }
+
+ private:
+  bool Overlaps(const Rect& r) const {
+    for (const Rect& p : placed_) {
+      if (r.x < p.x + p.width && p.x < r.x + r.width && r.y < p.y + p.height && p.y < r.y + r.height) return true;
+    }
+    return false;
+  }
+  PicturePainter& painter_;
+  std::vector<Rect> placed_;
+};
 
 void DrawCamera(PicturePainter& painter, const PlanScale& scale, const PlanCamera& camera) {
   Vec3 forward = camera.pose.rotation * vec3::forward;
@@ -103,9 +123,10 @@ std::shared_ptr<Texture> DrawFloorPlan(Renderer& renderer, const GameObject& flo
   }
   for (const PlanMark& mark : plan.marks) painter.Disc(scale(mark.position), 5, mark.colour);
   for (const PlanCamera& camera : plan.cameras) DrawCamera(painter, scale, camera);
-  for (const PlanMark& mark : plan.marks) Label(painter, mark.label, scale(mark.position) + Vec2(8, -8));
-  for (const PlanCamera& camera : plan.cameras) Label(painter, camera.label, scale(camera.pose.position) + Vec2(10, 6));
-  if (!plan.title.empty()) Label(painter, plan.title, {8, 6});
+  Labels labels(painter);
+  if (!plan.title.empty()) labels.Write(plan.title, {8, 6});
+  for (const PlanMark& mark : plan.marks) labels.Write(mark.label, scale(mark.position) + Vec2(8, -8));
+  for (const PlanCamera& camera : plan.cameras) labels.Write(camera.label, scale(camera.pose.position) + Vec2(10, 6));
   return picture;
 }
 

@@ -53,7 +53,7 @@ struct FloorPlan {
 Bounds RendererBounds(const GameObject& root);
 
 /// `floor` drawn from above with `plan` on it (without a renderer's GPU nothing: null). Paths
-/// are drawn under the marks and cameras, labels last.
+/// are drawn under the marks and cameras, labels last (moved apart where they would cover each other).
 std::shared_ptr<Texture> DrawFloorPlan(Renderer& renderer, const GameObject& floor, const FloorPlan& plan);
 
 }  // namespace pel

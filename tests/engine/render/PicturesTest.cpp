@@ -127,5 +127,22 @@ TEST_F(FloorPlanTest, ThePlanShowsTheFloorFromAboveWithMarksPathsAndCameras) {
   EXPECT_EQ(Pixel(*dark, {(3 + 10.5f) * 10, (5.5f + 2) * 10}), Pixel(*map, {(3 + 10.5f) * 10, (5.5f + 2) * 10})) << "the floor as before";
 }
 
+TEST_F(FloorPlanTest, LabelsOfContentPlacedCloseTogetherDoNotCoverEachOther) {
+  GameObject* floor = GameObject::Create("Floor");
+  FloorPlan plan;
+  plan.background = {0, 0, 0, 1};
+  for (int i = 0; i < 3; ++i) plan.marks.push_back({{0.2f * static_cast<float>(i), 0, 0}, "登机口 A" + std::to_string(i + 1), {0, 0, 0, 0}});
+  auto map = DrawFloorPlan(*renderer_, *floor, plan);
+  ASSERT_TRUE(map);
+  // Each label is a dark box; count the rows that carry ink: three labels need three lines.
+  int rows = 0;
+  for (int y = 0; y < map->height; ++y) {
+    bool ink = false;
+    for (int x = 0; x < map->width && !ink; ++x) ink = Pixel(*map, {static_cast<float>(x), static_cast<float>(y)})[0] > 128;
+    rows += ink;
+  }
+  EXPECT_GT(rows, 28) << "three lines of 14-pixel text (about 12 rows of ink each), not one";
+}
+
 }  // namespace
 }  // namespace pel
