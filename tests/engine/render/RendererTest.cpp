@@ -124,5 +124,27 @@ TEST_F(RendererTest, EmissionGlowsAndCutOutsLeaveHoles) {
   EXPECT_EQ(Hue(At(*view, camera->WorldToScreenPoint({0.7f, 0, 2.75f}))), "---") << "the cut-out half shows what is behind";
 }
 
+TEST_F(RendererTest, EditedPicturesAndMeshesAreDrawnAnew) {
+  Camera* camera = MakeCamera();
+  GameObject* cube = MakeCube("Screen", {0, 0, 3}, 1, {1, 1, 1, 1});
+  auto picture = Texture::Solid(4, 4, 0xff0000ffu);
+  cube->GetComponent<MeshRenderer>()->material()->SetMainTexture(picture);
+  auto centre = [&] { return Hue(At(*renderer_->RenderCamera(*camera, kWidth, kHeight), kWidth / 2, kHeight / 2)); };
+  EXPECT_EQ(centre(), "r--");
+
+  // A player writing its next frame into the same buffer, as GIF players do.
+  for (size_t i = 0; i < picture->pixels.size(); i += 4) picture->pixels[i] = 0, picture->pixels[i + 1] = 255;
+  picture->MarkChanged();
+  EXPECT_EQ(centre(), "-g-");
+
+  // A mesh moved off the view's centre by editing its vertices.
+  auto mesh = std::make_shared<Mesh>(*cube->GetComponent<MeshFilter>()->mesh);
+  cube->GetComponent<MeshFilter>()->mesh = mesh;
+  EXPECT_EQ(centre(), "-g-");
+  for (Vec3& v : mesh->vertices) v.x += 2;
+  mesh->RecalculateBounds();
+  EXPECT_EQ(centre(), "---");
+}
+
 }  // namespace
 }  // namespace pel
