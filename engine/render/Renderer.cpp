@@ -86,11 +86,16 @@ Renderer::~Renderer() {
   state_->context->MakeCurrent();
 }
 
-void Renderer::Attach(World& world) {
+void Renderer::Attach(World& world, ScreenUpdates updates) {
   if (g_attached && g_attached != this && World::Exists() && &World::Get() == g_attachedWorld) World::Get().SetRenderer({});
   g_attached = this;
   g_attachedWorld = &world;
-  world.SetRenderer([this] { DrawScreen(); });
+  updates_ = updates;
+  if (updates == ScreenUpdates::EveryFrame) {
+    world.SetRenderer([this] { DrawScreen(); });
+  } else {
+    world.SetRenderer({});
+  }
 }
 
 Renderer* Renderer::attached() {
@@ -127,9 +132,14 @@ void Renderer::DrawScreen() {
   // Reading back waits for the GPU; finishing here keeps that wait inside the frame's render step.
   glFinish();
   target.MarkDrawn();
+  drawnFrame_ = World::Get().time().frameCount();
 }
 
 std::shared_ptr<Texture> Renderer::ReadScreen() {
+  if (updates_ == ScreenUpdates::OnRead && attached() == this &&
+      (!state_->screen.drawn() || drawnFrame_ != World::Get().time().frameCount())) {
+    DrawScreen();
+  }
   if (!state_->screen.drawn() || !state_->context->MakeCurrent()) return nullptr;
   return state_->screen.Read();
 }

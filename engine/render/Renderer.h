@@ -8,6 +8,7 @@
 //
 // A renderer is optional: Create returns null where no GPU context can be had, and the engine
 // runs without pictures. All calls are for the main thread.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,15 +54,23 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  /// Draws the screen every frame of `world` from now on (at the frame's render step), until
-  /// this renderer is destroyed or another is attached.
-  void Attach(World& world);
+  enum class ScreenUpdates {
+    /// The world draws the screen at the render step of every frame.
+    EveryFrame,
+    /// The screen is drawn only when it is read, at most once a frame (for fast runs that need
+    /// a few pictures, not every frame).
+    OnRead,
+  };
+  /// Makes this the renderer of `world`'s screen (screen capture reads it) from now on, until it
+  /// is destroyed or another is attached.
+  void Attach(World& world, ScreenUpdates updates = ScreenUpdates::EveryFrame);
   /// The renderer attached to the current world; null when none.
   static Renderer* attached();
 
-  /// Draws the screen now (Attach makes the world call it every frame).
+  /// Draws the screen now.
   void DrawScreen();
-  /// The screen as last drawn (RGBA, the screen's size); null before the first DrawScreen.
+  /// The screen as last drawn (RGBA, the screen's size), drawn first when attached with OnRead
+  /// and not yet drawn this frame; null when nothing was drawn.
   std::shared_ptr<Texture> ReadScreen();
 
   /// `camera`'s view drawn into a new picture of `width` x `height` pixels (RGBA).
@@ -90,6 +99,9 @@ class Renderer {
 
   std::unique_ptr<State> state_;
   RendererSettings settings_;
+  ScreenUpdates updates_ = ScreenUpdates::EveryFrame;
+  /// The frame count of the world when the screen was last drawn.
+  uint64_t drawnFrame_ = 0;
 };
 
 }  // namespace pel

@@ -105,5 +105,21 @@ TEST_F(ScreenCaptureTest, TheScreenFollowsTheScreenSizeAndTheCameraBackground) {
   EXPECT_TRUE(Near(At(*screen, 10, 40), {0x20, 0xc0, 0x40, 255}, 2)) << "the phone's camera image behind the content";
 }
 
+TEST_F(ScreenCaptureTest, ARendererAttachedOnReadDrawsOnlyFramesThatAreRead) {
+  GameObject* cube = MakeCube("Red", {0, 0, 3}, 1, {1, 0, 0, 1});
+  MakeCamera();
+  renderer_->Attach(world(), Renderer::ScreenUpdates::OnRead);
+  Run(3);
+  cube->transform().SetPosition({5, 0, 3});
+  Run(1);
+  auto first = ScreenCapture::CaptureScreenshotAsTexture();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(At(*first, kWidth / 2, kHeight / 2), (test::Rgba{0, 0, 0, 255})) << "drawn when read, as the scene is now";
+  cube->transform().SetPosition({0, 0, 3});
+  EXPECT_EQ(ScreenCapture::CaptureScreenshotAsTexture()->pixels, first->pixels) << "once a frame";
+  Run(1);
+  EXPECT_EQ(At(*ScreenCapture::CaptureScreenshotAsTexture(), kWidth / 2, kHeight / 2), (test::Rgba{255, 0, 0, 255}));
+}
+
 }  // namespace
 }  // namespace pel
