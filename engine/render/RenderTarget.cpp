@@ -16,14 +16,20 @@ void RenderTarget::Release() {
   framebuffer_ = colour_ = depth_ = 0;
 }
 
-void RenderTarget::Resize(int width, int height) {
+bool RenderTarget::Resize(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  if (framebuffer_ && width == width_ && height == height_) return;
+  if (framebuffer_ && width == width_ && height == height_) return true;
   Release();
+  drawn_ = false;
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+  if (width > largest || height > largest) {
+    width_ = height_ = 0;
+    return false;
+  }
   width_ = width;
   height_ = height;
-  drawn_ = false;
   glGenFramebuffers(1, &framebuffer_);
   glGenRenderbuffers(1, &colour_);
   glGenRenderbuffers(1, &depth_);
@@ -34,6 +40,10 @@ void RenderTarget::Resize(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+  Release();
+  width_ = height_ = 0;
+  return false;
 }
 
 void RenderTarget::Bind() const {

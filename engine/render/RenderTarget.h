@@ -16,13 +16,15 @@ class RenderTarget {
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
-  /// Makes the buffers `width` x `height` (at least 1 x 1) when they are not already.
-  void Resize(int width, int height);
+  /// Makes the buffers `width` x `height` (at least 1 x 1) when they are not already; false
+  /// (and nothing to draw into or read) when the GPU cannot hold a picture that large.
+  bool Resize(int width, int height);
   /// Binds the framebuffer and its viewport for drawing.
   void Bind() const;
   /// Clears colour and depth to `rgba`.
   void Clear(Vec4 rgba) const;
-  /// Reads the colour buffer into a texture (rows from the top, as textures keep them).
+  /// Reads the colour buffer into a texture (rows from the top, as textures keep them); empty
+  /// when there are no buffers.
   std::shared_ptr<Texture> Read() const;
   int width() const { return width_; }
   int height() const { return height_; }

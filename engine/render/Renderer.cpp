@@ -31,6 +31,14 @@ void LogUnavailableOnce(const std::string& why) {
   Debug::LogWarning("renderer: no GPU context (" + why + "); running without pictures");
 }
 
+/// Logs once that a picture of that size cannot be drawn; gives nothing to show.
+std::shared_ptr<Texture> TooLarge(int width, int height) {
+  static bool logged = false;
+  if (!logged) Debug::LogError("renderer: no picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels on this GPU");
+  logged = true;
+  return nullptr;
+}
+
 ViewSetup FromPose(const CameraPose& pose, const Mat4& projection) {
   Mat4 toWorld = TRS(pose.position, pose.rotation, vec3::one);
   return {glm::inverse(toWorld), projection, pose.position, pose.rotation};
@@ -104,7 +112,7 @@ Renderer* Renderer::attached() {
 
 std::shared_ptr<Texture> Renderer::Draw(const View& view, int width, int height, const ViewOptions& options) {
   RenderTarget& target = state_->offscreen;
-  target.Resize(width, height);
+  if (!target.Resize(width, height)) return TooLarge(width, height);
   target.Bind();
   target.Clear(options.clearColor.value_or(settings_.clearColor));
   if (options.background) state_->scene->DrawBackground(view.background);
@@ -118,7 +126,10 @@ void Renderer::DrawScreen() {
   if (!World::Exists() || !state_->context->MakeCurrent()) return;
   const Input& input = World::Get().input();
   RenderTarget& target = state_->screen;
-  target.Resize(input.screenWidth(), input.screenHeight());
+  if (!target.Resize(input.screenWidth(), input.screenHeight())) {
+    TooLarge(input.screenWidth(), input.screenHeight());
+    return;
+  }
   target.Bind();
   target.Clear(settings_.clearColor);
   if (Camera* camera = Camera::main()) {

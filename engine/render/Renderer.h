@@ -73,7 +73,8 @@ class Renderer {
   /// and not yet drawn this frame; null when nothing was drawn.
   std::shared_ptr<Texture> ReadScreen();
 
-  /// `camera`'s view drawn into a new picture of `width` x `height` pixels (RGBA).
+  /// `camera`'s view drawn into a new picture of `width` x `height` pixels (RGBA); null (logged
+  /// once) when the GPU cannot hold a picture that large. The same holds for every picture below.
   std::shared_ptr<Texture> RenderCamera(const Camera& camera, int width, int height, const ViewOptions& options = {});
   /// The view of a camera at `pose` with `intrinsics` (the picture has the intrinsics' size).
   std::shared_ptr<Texture> RenderView(const CameraPose& pose, const CameraIntrinsics& intrinsics, const ViewOptions& options = {});

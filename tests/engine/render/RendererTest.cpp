@@ -146,5 +146,20 @@ TEST_F(RendererTest, EditedPicturesAndMeshesAreDrawnAnew) {
   EXPECT_EQ(centre(), "---");
 }
 
+TEST_F(RendererTest, APictureLargerThanTheGpuHoldsIsRefusedAndTheNextOneDrawn) {
+  MakeCube("Red", {0, 0, 3}, 1, {1, 0, 0, 1});
+  Camera* camera = MakeCamera();
+  CameraIntrinsics huge = IntrinsicsFromFieldOfView(60, 1 << 20, 720);
+  EXPECT_EQ(renderer_->RenderView({}, huge), nullptr);
+  EXPECT_TRUE(renderer_->RenderGrayFrame({}, huge).empty());
+  world().input().SetScreenSize(1 << 20, 10);
+  renderer_->DrawScreen();
+  EXPECT_EQ(renderer_->ReadScreen(), nullptr) << "nothing drawn";
+  world().input().SetScreenSize(kWidth, kHeight);
+  renderer_->DrawScreen();
+  ASSERT_TRUE(renderer_->ReadScreen());
+  EXPECT_EQ(At(*renderer_->RenderCamera(*camera, kWidth, kHeight), kWidth / 2, kHeight / 2), (test::Rgba{255, 0, 0, 255}));
+}
+
 }  // namespace
 }  // namespace pel
