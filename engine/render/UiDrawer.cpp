@@ -40,6 +40,15 @@ void main() {
   oColor = uAlphaOnly > 0.5 ? vec4(vColor.rgb, vColor.a * t.r) : t * vColor;
 })";
 
+/// The part of a picture a graphic shows, turned round along the axes its rectangle is mirrored
+/// on (a negative scale), as layouts flip pictures.
+Rect Mirrored(const Graphic& graphic, Rect uv) {
+  Vec2 scale = graphic.rectTransform() ? graphic.rectTransform()->screenScale() : Vec2(1, 1);
+  if (scale.x < 0) uv = {uv.x + uv.width, uv.y, -uv.width, uv.height};
+  if (scale.y < 0) uv = {uv.x, uv.y + uv.height, uv.width, -uv.height};
+  return uv;
+}
+
 }  // namespace
 
 bool UiDrawer::Batch::operator==(const Batch& o) const {
@@ -129,10 +138,10 @@ void UiDrawer::AddImage(const Image& image, const DrawItem& item) {
   const Rect& r = sprite->rect;
   const Vec4& border = sprite->border;
   if (image.type != Image::Type::Sliced || border == Vec4(0, 0, 0, 0)) {
-    return Quad(item.rect, {r.x / tw, r.y / th, r.width / tw, r.height / th}, image.color);
+    return Quad(item.rect, Mirrored(image, {r.x / tw, r.y / th, r.width / tw, r.height / th}), image.color);
   }
   // Sprite pixels are layout units; borders wider than the rectangle shrink to fit it.
-  Vec2 scale = image.rectTransform() ? image.rectTransform()->screenScale() : Vec2(1, 1);
+  Vec2 scale = glm::abs(image.rectTransform() ? image.rectTransform()->screenScale() : Vec2(1, 1));
   float left = border.x * scale.x, right = border.z * scale.x, bottom = border.y * scale.y, top = border.w * scale.y;
   float fitX = std::min(1.0f, item.rect.width / std::max(left + right, 1e-3f));
   float fitY = std::min(1.0f, item.rect.height / std::max(bottom + top, 1e-3f));
@@ -152,7 +161,7 @@ void UiDrawer::AddImage(const Image& image, const DrawItem& item) {
 void UiDrawer::AddRawImage(const RawImage& raw, const DrawItem& item) {
   bool textured = raw.texture && !raw.texture->empty();
   Begin({textured ? cache_.TextureFor(raw.texture) : cache_.white(), false, item.clipped, item.clip});
-  Quad(item.rect, textured ? raw.uvRect : Rect{0, 0, 1, 1}, raw.color);
+  Quad(item.rect, textured ? Mirrored(raw, raw.uvRect) : Rect{0, 0, 1, 1}, raw.color);
 }
 
 void UiDrawer::AddText(const Text& text, const DrawItem& item) {

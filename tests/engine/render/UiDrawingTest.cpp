@@ -100,6 +100,12 @@ TEST_F(UiDrawingTest, SlicedImagesKeepTheirBordersAndRawImagesShowTheirPart) {
   auto* raw = MakeRect(canvas, {100, 0, 40, 40})->AddComponent<RawImage>();
   raw->texture = quarters;
   raw->uvRect = {0, 0.5f, 0.5f, 0.5f};  // the top-left quarter alone
+  // The whole picture upside down (scaled -1 about its middle), as layouts flip pictures.
+  GameObject* flipped = MakeRect(canvas, {100, 60, 40, 40});
+  flipped->GetComponent<RectTransform>()->pivot = {0.5f, 0.5f};
+  flipped->GetComponent<RectTransform>()->anchoredPosition = {120, 80};
+  flipped->transform().SetLocalScale({1, -1, 1});
+  flipped->AddComponent<RawImage>()->texture = quarters;
 
   auto screen = Screen(camera);
   ASSERT_TRUE(screen);
@@ -110,6 +116,8 @@ TEST_F(UiDrawingTest, SlicedImagesKeepTheirBordersAndRawImagesShowTheirPart) {
   for (int x : {104, 136}) {
     for (int y : {4, 36}) EXPECT_EQ(Hue(At(*screen, x, y)), "r--") << "only the picture's top-left quarter, over the whole rectangle";
   }
+  EXPECT_EQ(Hue(At(*screen, 105, 65)), "r--") << "flipped: the top-left quarter at the bottom left";
+  EXPECT_EQ(Hue(At(*screen, 105, 95)), "--b");
 }
 
 TEST_F(UiDrawingTest, ChineseTextsDrawTheirGlyphsAndMissingOnesAreSkipped) {
