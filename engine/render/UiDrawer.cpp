@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -93,6 +94,7 @@ void UiDrawer::Draw(int targetWidth, int targetHeight) {
 void UiDrawer::Add(const DrawItem& item) {
   if (!item.graphic || item.graphic->color.w <= 0 || item.rect.width <= 0 || item.rect.height <= 0) return;
   if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) return;
+  Turn(*item.graphic, item.rect);
   if (const auto* image = dynamic_cast<const Image*>(item.graphic)) return AddImage(*image, item);
   if (const auto* raw = dynamic_cast<const RawImage*>(item.graphic)) return AddRawImage(*raw, item);
   if (const auto* text = dynamic_cast<const Text*>(item.graphic)) return AddText(*text, item);
@@ -121,12 +123,30 @@ void UiDrawer::Flush() {
   vertices_.clear();
 }
 
+void UiDrawer::Turn(const Graphic& graphic, const Rect& rect) {
+  // The rotation under the root canvas, turning the rectangle about its pivot.
+  Quat turn = IdentityQuat();
+  for (const Transform* t = &graphic.transform(); t; t = t->parent()) {
+    const auto* canvas = t->gameObject()->GetComponent<Canvas>();
+    if (canvas && canvas->isRootCanvas()) break;
+    turn = t->localRotation() * turn;
+  }
+  turned_ = std::abs(std::abs(turn.w) - 1) > 1e-6f;
+  turn_ = turn;
+  Vec2 pivot = graphic.rectTransform() ? graphic.rectTransform()->pivot : Vec2(0.5f, 0.5f);
+  pivotPoint_ = Vec2(rect.x, rect.y) + pivot * rect.size();
+}
+
 void UiDrawer::Quad(const Rect& s, const Rect& uv, Vec4 color) {
   DynamicVertex a{{s.x, s.y, 0}, {uv.x, uv.y}, color};
   DynamicVertex b{{s.x + s.width, s.y, 0}, {uv.x + uv.width, uv.y}, color};
   DynamicVertex c{{s.x + s.width, s.y + s.height, 0}, {uv.x + uv.width, uv.y + uv.height}, color};
   DynamicVertex d{{s.x, s.y + s.height, 0}, {uv.x, uv.y + uv.height}, color};
-  for (const DynamicVertex& v : {a, b, c, a, c, d}) vertices_.push_back(v);
+  for (DynamicVertex v : {a, b, c, a, c, d}) {
+    if (turned_) v.position = Vec3(pivotPoint_, 0) + turn_ * (v.position - Vec3(pivotPoint_, 0));
+    v.position.z = 0;
+    vertices_.push_back(v);
+  }
 }
 
 void UiDrawer::AddImage(const Image& image, const DrawItem& item) {

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the scene's canvases over a view, bottom first as CollectDrawOrder gives them: images
-// (sprites, sliced sprites), raw images and texts, each clipped by its masks. Needs the
-// renderer's context current and the target framebuffer bound.
+// (sprites, sliced sprites), raw images and texts, each clipped by its masks and turned by its
+// rotation under the root canvas (about its pivot). Needs the renderer's context current and the
+// target framebuffer bound.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 namespace pel {
 
+class Graphic;
 class Image;
 class RawImage;
 class Text;
@@ -43,6 +45,8 @@ class UiDrawer {
   void AddImage(const Image& image, const DrawItem& item);
   void AddRawImage(const RawImage& raw, const DrawItem& item);
   void AddText(const Text& text, const DrawItem& item);
+  /// Sets the turn of the graphic's quads to come (its rotation under the root canvas).
+  void Turn(const Graphic& graphic, const Rect& rect);
   void Quad(const Rect& screen, const Rect& uv, Vec4 color);
   void Begin(const Batch& batch);
   void Flush();
@@ -56,6 +60,9 @@ class UiDrawer {
   std::vector<GlyphQuad> glyphs_;
   Batch batch_;
   Vec2 toTarget_{1, 1};
+  bool turned_ = false;
+  Quat turn_{1, 0, 0, 0};
+  Vec2 pivotPoint_{0, 0};
 };
 
 }  // namespace pel

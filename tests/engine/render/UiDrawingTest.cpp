@@ -142,5 +142,28 @@ TEST_F(UiDrawingTest, ChineseTextsDrawTheirGlyphsAndMissingOnesAreSkipped) {
   EXPECT_EQ(Inked(*screen, {0, 40, 160, 40}), 0) << "nothing between the texts";
 }
 
+TEST_F(UiDrawingTest, ATurnedImageTurnsAboutItsPivot) {
+  Camera* camera = MakeCamera();
+  GameObject* canvas = MakeCanvas();
+  // A bar 80 x 10 centred at (80, 60), turned a quarter: it stands upright.
+  Image* bar = MakeImage(canvas, {40, 55, 80, 10}, {1, 1, 0, 1});
+  bar->rectTransform()->pivot = {0.5f, 0.5f};
+  bar->rectTransform()->anchoredPosition = {80, 60};
+  auto screen = Screen(camera);
+  EXPECT_EQ(Hue(At(*screen, 110, 60)), "rg-") << "lying flat";
+  EXPECT_EQ(Hue(At(*screen, 80, 90)), "---");
+  bar->transform().SetLocalEulerAngles({0, 0, 90});
+  screen = Screen(camera);
+  EXPECT_EQ(Hue(At(*screen, 110, 60)), "---") << "turned";
+  EXPECT_EQ(Hue(At(*screen, 80, 90)), "rg-");
+  EXPECT_EQ(Hue(At(*screen, 80, 30)), "rg-");
+
+  // Turned about its left end, a positive angle turns it anticlockwise: it points up.
+  bar->rectTransform()->pivot = {0, 0.5f};
+  screen = Screen(camera);
+  EXPECT_EQ(Hue(At(*screen, 80, 110)), "rg-");
+  EXPECT_EQ(Hue(At(*screen, 80, 40)), "---");
+}
+
 }  // namespace
 }  // namespace pel
