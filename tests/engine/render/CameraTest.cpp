@@ -55,5 +55,19 @@ TEST_F(CameraTest, IntrinsicsPlacePointsWhereThePinholeSays) {
   EXPECT_EQ(Portrait(k).fx, 950);
 }
 
+TEST_F(CameraTest, AnOrthographicCameraSeesOrthographicSizeUpAndDownAtAnyDistance) {
+  world().input().SetScreenSize(400, 200);
+  auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
+  cam->orthographic = true;
+  cam->orthographicSize = 3.6f;
+  for (float z : {1.0f, 50.0f}) {
+    EXPECT_NEAR(cam->WorldToViewportPoint({0, 3.6f, z}).y, 1, 1e-5) << "the top edge at " << z << " m";
+    EXPECT_NEAR(cam->WorldToViewportPoint({7.2f, 0, z}).x, 1, 1e-5) << "the width follows the aspect";
+  }
+  Ray ray = cam->ViewportPointToRay({1, 1});
+  EXPECT_NEAR(glm::distance(ray.direction, Vec3(0, 0, 1)), 0, 1e-5) << "rays run parallel";
+  EXPECT_NEAR(ray.origin.y, 3.6f, 1e-4);
+}
+
 }  // namespace
 }  // namespace pel
