@@ -175,10 +175,24 @@ void GlbBuilder::AddPlane(int node, float sizeX, float sizeZ, int material) {
   float x = sizeX / 2, z = sizeZ / 2;
   const float positions[] = {-x, 0, -z, -x, 0, z, x, 0, z, x, 0, -z};
   const float normals[] = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
-  const float uv[] = {0, 1, 0, 0, 1, 0, 1, 1};
+  // Seen from above with +z up the picture, glTF's right is -x: the picture's top left is (+x, +z).
+  const float uv[] = {1, 1, 1, 0, 0, 0, 0, 1};
   const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
   AddMesh(node, model_->gltf.nodes[static_cast<size_t>(node)].name + "Plane", positions, normals, uv, 4, indices, 6, material);
 }
+
+void GlbBuilder::AddPicture(int node, float width, float height, int material) {
+  float x = width / 2, y = height / 2;
+  // Top left, bottom left, bottom right, top right; glTF pictures start at their top left.
+  const float positions[] = {-x, y, 0, -x, -y, 0, x, -y, 0, x, y, 0};
+  const float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  const float uv[] = {0, 0, 0, 1, 1, 1, 1, 0};
+  const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+  AddMesh(node, model_->gltf.nodes[static_cast<size_t>(node)].name + "Picture", positions, normals, uv, 4, indices, 6, material);
+}
+
+void GlbBuilder::SetAlphaBlend(int material) { model_->gltf.materials.at(static_cast<size_t>(material)).alphaMode = "BLEND"; }
+void GlbBuilder::SetDoubleSided(int material) { model_->gltf.materials.at(static_cast<size_t>(material)).doubleSided = true; }
 
 std::string GlbBuilder::Write() const {
   std::ostringstream out;

@@ -33,8 +33,16 @@ class GlbBuilder {
                   const std::string& mimeType = "image/png");
   /// Gives `node` a box of that size centred on it (-1 material: none).
   void AddBox(int node, float sizeX, float sizeY, float sizeZ, int material = -1);
-  /// Gives `node` a flat rectangle on its x-z plane, facing +y.
+  /// Gives `node` a flat rectangle on its x-z plane, facing +y, whose picture reads upright from
+  /// above with its top towards +z.
   void AddPlane(int node, float sizeX, float sizeZ, int material = -1);
+
+  /// Gives `node` a flat `width` x `height` rectangle on its x-y plane, facing +z, that shows
+  /// its material's picture upright to a viewer in front of it.
+  void AddPicture(int node, float width, float height, int material = -1);
+  /// Makes a material blend with what lies behind it (glTF's "BLEND") or show both sides.
+  void SetAlphaBlend(int material);
+  void SetDoubleSided(int material);
 
   /// The model as ".glb" bytes.
   std::string Write() const;

@@ -1,5 +1,6 @@
 #include "apps/bundle/SampleContent.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -12,7 +13,9 @@
 #include "apps/bundle/BundleFiles.h"
 #include "apps/bundle/GlbBuilder.h"
 #include "apps/bundle/SampleMedia.h"
+#include "apps/bundle/SampleSurfaces.h"
 #include "engine/assets/ImageConversion.h"
+#include "engine/math/Math.h"
 
 namespace pel::content {
 namespace {
@@ -110,6 +113,54 @@ int AddLitObject(GlbBuilder& b, int parent, const std::string& name, float x, fl
   return body;
 }
 
+int Surface(GlbBuilder& b, const std::string& name, const Texture& picture) {
+  return b.AddMaterial(name, {1, 1, 1, 1}, EncodeToJPG(picture, 80), "image/jpeg");
+}
+
+/// A wall of `length` m along its node's x axis, 4 m high, with its picture on the side facing
+/// the node's +z. `turn` is the node's rotation about y in degrees.
+void AddWall(GlbBuilder& b, int parent, const std::string& name, Vec3 at, float turn, float length, uint32_t seed,
+             const std::string& signs) {
+  int wall = b.AddNode(name, parent);
+  b.SetTranslation(wall, at.x, 2, at.z);
+  float half = turn * 0.5f * kDeg2Rad;
+  b.SetRotation(wall, 0, std::sin(half), 0, std::cos(half));
+  b.AddBox(wall, length, 4, 0.2f, Colour(b, (name + "Body").c_str(), 0.22f, 0.24f, 0.28f));
+  int face = b.AddNode(name + "Face", wall);
+  b.SetTranslation(face, 0, 0, 0.11f);
+  float ppm = std::min(50.0f, 1000.0f / length);
+  b.AddPicture(face, length, 4, Surface(b, name, MakeWallSurface(length, 4, ppm, seed, signs)));
+}
+
+void AddWalls(GlbBuilder& b, int ground) {
+  int walls = b.AddNode("Walls", ground);
+  struct Wall {
+    const char* name;
+    float x, z, turn, length;
+    const char* signs;
+  };
+  // The hall's sides (openings where the corridors and the gate area leave), the corridors' and
+  // the gate area's sides, each facing in.
+  const Wall list[] = {
+      {"WallSouth", 0, -12.5f, 0, 40, "登机口 A1-A12|洗手间 Toilets|问讯处 Information"},
+      {"WallNorthWest", -17.5f, 12, 180, 5, "吸烟室"},
+      {"WallNorthEast", 17.5f, 12, 180, 5, "母婴室"},
+      {"WallEastSouth", 20, -7.5f, -90, 9, "国际出发 Departures"},
+      {"WallEastNorth", 20, 7.5f, -90, 9, "贵宾室 VIP Lounge"},
+      {"WallWestSouth", -20, -7.5f, 90, 9, "国内到达 Arrivals"},
+      {"WallWestNorth", -20, 7.5f, 90, 9, "充电站 Charging"},
+      {"CorridorEastLeft", 40, 3, 180, 40, "C1|C2|C3|C4|C5"},
+      {"CorridorEastRight", 40, -3, 0, 40, "C6|C7|C8|C9|C10"},
+      {"CorridorWestLeft", -40, 3, 180, 40, "D1|D2|D3|D4|D5"},
+      {"CorridorWestRight", -40, -3, 0, 40, "D6|D7|D8|D9|D10"},
+      {"GateAreaWest", -15, 27, 90, 30, "登机口 B1-B6|E1|E2|E3"},
+      {"GateAreaEast", 15, 27, -90, 30, "行李寄存 Baggage|E4|E5|E6"},
+      {"GateAreaNorth", 0, 42, 180, 30, "登机口 A12|E7|E8"},
+  };
+  uint32_t seed = 100;
+  for (const Wall& w : list) AddWall(b, walls, w.name, {w.x, 0, w.z}, w.turn, w.length, seed++, w.signs);
+}
+
 GlbBuilder Floor() {
   GlbBuilder b;
   int ground = b.AddNode("Ground");
@@ -124,14 +175,16 @@ GlbBuilder Floor() {
   };
   // A hall of 40 m x 24 m with the gate area (30 m x 30 m) north of it and a 6 m corridor
   // running off east and west; travellers come in at the hall's south side.
+  uint32_t seed = 1;
   for (const Plane& p : {Plane{"Hall", 0, 0, 40, 24}, Plane{"CorridorEast", 40, 0, 40, 6}, Plane{"CorridorWest", -40, 0, 40, 6},
                          Plane{"GateArea", 0, 27, 30, 30}}) {
     int node = b.AddNode(p.name, planes);
     b.SetTranslation(node, p.x, 0, p.z);
-    b.AddPlane(node, p.sizeX, p.sizeZ, floorMat);
+    b.AddPlane(node, p.sizeX, p.sizeZ, Surface(b, p.name, MakeFloorSurface(p.sizeX, p.sizeZ, 24, seed++)));
   }
   int entrance = b.AddNode("Entrance", ground);
   b.SetTranslation(entrance, 0, 0, -9);
+  AddWalls(b, ground);
   int videos = b.AddNode("VideosRoot", ground);
   AddScreen(b, videos, kSampleVideoScreen, -10, 11, true, screenMat);
   int fx = b.AddNode("FxShaderRoot", ground);
@@ -142,12 +195,16 @@ GlbBuilder Floor() {
   AddScreen(b, gifs, kSampleGifScreen, 10, -11, false, screenMat);
   int shops = b.AddNode("ShopsRoot", ground);
   const char* shopNames[] = {"Shop_DutyFree", "Shop_Coffee", "Shop_Books"};
+  const char* shopSigns[] = {"免税店 DUTY FREE", "咖啡 COFFEE", "书店 BOOKS"};
   for (int i = 0; i < 3; ++i) {
     float x = -12.0f + 12.0f * static_cast<float>(i);
     int shop = b.AddNode(shopNames[i], shops);
     b.SetTranslation(shop, x, 2, -12);
     b.AddBox(shop, 8, 4, 0.5f, wallMat);
     b.SetExtras(shop, Obj({{"tag", "Shop"}, {"collider", "mesh"}}));
+    int front = b.AddNode(std::string(shopNames[i]) + "Front", shop);
+    b.SetTranslation(front, 0, 0, 0.26f);
+    b.AddPicture(front, 8, 4, Surface(b, std::string(shopNames[i]) + "Front", MakeShopFront(shopSigns[i], 50 + static_cast<uint32_t>(i))));
     const JsonValue board = Obj({{"type", "StoreTitleController"}, {"matIndex", 1}, {"speed", 5},
                                  {"color", List({JsonValue(1.0f), JsonValue(0.9f), JsonValue(0.6f), JsonValue(1.0f)})}});
     int title = AddLitObject(b, titles, std::string(shopNames[i] + 5) + "Title", x, 4.5f, -11.5f, board);

@@ -380,6 +380,12 @@ class Builder {
     if (auto t = TextureAt(source.emissiveTexture.index)) material->SetTexture("_EmissionMap", t);
     material->SetFloat("_Metallic", static_cast<float>(pbr.metallicFactor));
     material->SetFloat("_Glossiness", static_cast<float>(1.0 - pbr.roughnessFactor));
+    if (source.alphaMode == "BLEND") material->SetFloat("_Mode", 2);
+    if (source.alphaMode == "MASK") {
+      material->SetFloat("_Mode", 1);
+      material->SetFloat("_Cutoff", static_cast<float>(source.alphaCutoff));
+    }
+    if (source.doubleSided) material->SetFloat("_Cull", 0);
     JsonValue extras = ParseExtras(source.extras_json_string, "material " + source.name);
     for (const auto& [key, value] : extras.members()) {
       if (key == "shader") {

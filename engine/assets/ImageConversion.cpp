@@ -157,6 +157,7 @@ bool LoadImage(Texture& texture, const std::string& bytes) {
   texture.width = decoded->width;
   texture.height = decoded->height;
   texture.pixels = std::move(decoded->pixels);
+  texture.MarkChanged();
   return true;
 }
 

@@ -89,6 +89,7 @@ void GifPlayer::Show(int index) {
   frameIndex_ = index;
   frameMicros_ = 0;
   texture_->pixels = animation_.frames[static_cast<size_t>(index)].pixels;
+  texture_->MarkChanged();
 }
 
 void GifPlayer::Update() {

@@ -99,6 +99,7 @@ void VideoPlayer::TakeFrames() {
   if (stream_->TakeDue(clock_, latest, taken)) {
     frame_ += taken;
     texture_->pixels = std::move(latest.pixels);
+    texture_->MarkChanged();
   }
   if (!isLooping && stream_->Finished()) {
     playing_ = false;

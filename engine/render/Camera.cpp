@@ -24,7 +24,17 @@ float Camera::aspect() const {
 
 Mat4 Camera::projectionMatrix() const {
   if (customProjection_) return *customProjection_;
+  if (orthographic) {
+    float h = orthographicSize, w = orthographicSize * aspect();
+    return glm::orthoLH_NO(-w, w, -h, h, nearClipPlane, farClipPlane);
+  }
   return glm::perspectiveLH_NO(fieldOfView * kDeg2Rad, aspect(), nearClipPlane, farClipPlane);
+}
+
+void Camera::SetIntrinsics(const CameraIntrinsics& intrinsics) {
+  nearClipPlane = intrinsics.nearClip;
+  farClipPlane = intrinsics.farClip;
+  SetProjectionMatrix(ProjectionFromIntrinsics(intrinsics));
 }
 
 Mat4 Camera::cameraToWorldMatrix() const {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "engine/render/CameraIntrinsics.h"
 
 namespace pel {
 
@@ -22,6 +23,10 @@ class Camera : public Behaviour<Camera> {
   float fieldOfView = 60;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
+  /// Parallel projection instead of perspective; orthographicSize is then half the view's height
+  /// in metres (the width follows the aspect).
+  bool orthographic = false;
+  float orthographicSize = 5;
 
   /// The first live camera on an object tagged "MainCamera"; null when none.
   static Camera* main();
@@ -31,11 +36,14 @@ class Camera : public Behaviour<Camera> {
   int pixelHeight() const;
   float aspect() const;
 
-  /// The perspective from the settings above, unless a projection was set.
+  /// The perspective (or parallel projection) from the settings above, unless a projection was set.
   Mat4 projectionMatrix() const;
   /// Replaces the projection (for example one built from camera intrinsics).
   void SetProjectionMatrix(const Mat4& projection) { customProjection_ = projection; }
   void ResetProjectionMatrix() { customProjection_.reset(); }
+  /// Projects as a pinhole camera with these intrinsics (and their clip distances), the way a
+  /// phone's camera image is formed.
+  void SetIntrinsics(const CameraIntrinsics& intrinsics);
   /// World to camera space (x right, y up, z forward; scale of the object ignored).
   Mat4 worldToCameraMatrix() const;
   Mat4 cameraToWorldMatrix() const;

@@ -2,6 +2,9 @@
 // Materials: a shader name and named properties (textures, colours, floats), shared by the
 // renderers that show them. Property names follow the shader convention: "_MainTex",
 // "_EmissionMap", "_Color", "_EmissionColor", and any float such as "_FadeOut".
+// How the renderer draws it: "_Mode" 0 opaque (the default), 1 cut out below "_Cutoff" alpha,
+// 2 transparent (blended, drawn after the opaque ones, far to near); "_Cull" 0 shows both sides
+// of each triangle, any other value (or none) hides the back faces.
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +45,9 @@ struct Material {
     return it == floats.end() ? 0.0f : it->second;
   }
   void SetFloat(const std::string& property, float value) { floats[property] = value; }
+  bool transparent() const { return GetFloat("_Mode") >= 2; }
+  bool cutout() const { return GetFloat("_Mode") == 1; }
+  bool doubleSided() const { return HasProperty("_Cull") && GetFloat("_Cull") == 0; }
   bool HasProperty(const std::string& property) const {
     return textures.count(property) || colors.count(property) || floats.count(property);
   }

@@ -3,6 +3,7 @@
 namespace pel {
 
 void Mesh::RecalculateBounds() {
+  MarkChanged();
   if (vertices.empty()) {
     bounds = Bounds{};
     return;

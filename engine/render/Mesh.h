@@ -26,9 +26,13 @@ struct Mesh {
   /// Three indices per triangle, clockwise seen from the front (left-handed).
   std::vector<uint32_t> indices;
   Bounds bounds;
+  /// Raised whenever the vertices or triangles change (RecalculateBounds does it), so the
+  /// renderer uploads the mesh again.
+  uint32_t revision = 0;
 
   /// Sets `bounds` to the box around the vertices (empty at the origin when there are none).
   void RecalculateBounds();
+  void MarkChanged() { ++revision; }
 };
 
 /// The mesh shown by an object; copies made by Instantiate share it.

@@ -13,6 +13,8 @@ struct Sprite {
   std::shared_ptr<Texture> texture;
   /// The part of the texture shown, in pixels from the texture's bottom left.
   Rect rect;
+  /// Edges kept unstretched by a sliced Image, in pixels: left, bottom, right, top.
+  Vec4 border{0, 0, 0, 0};
 
   /// A sprite showing the whole of `texture` (named after it); null when the texture is null.
   static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture) {

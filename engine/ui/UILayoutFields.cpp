@@ -112,6 +112,17 @@ void LayoutFields::Vector3(const char* key, Vec3& out) {
   }
 }
 
+void LayoutFields::Vector4(const char* key, Vec4& out) {
+  const JsonValue* v = Take(key);
+  float n[4];
+  if (!v) return;
+  if (Numbers(*v, n, 4)) {
+    out = {n[0], n[1], n[2], n[3]};
+  } else {
+    Wrong(key, "[left, bottom, right, top]");
+  }
+}
+
 void LayoutFields::Area(const char* key, Rect& out) {
   const JsonValue* v = Take(key);
   float n[4];

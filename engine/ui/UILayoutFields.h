@@ -26,6 +26,8 @@ class LayoutFields {
   void String(const char* key, std::string& out);
   void Vector2(const char* key, Vec2& out);
   void Vector3(const char* key, Vec3& out);
+  /// Four numbers (for example a sprite border: left, bottom, right, top).
+  void Vector4(const char* key, Vec4& out);
   /// [r, g, b] or [r, g, b, a] with each 0 to 1, or "#RRGGBB" or "#RRGGBBAA".
   void Colour(const char* key, Vec4& out);
   /// [x, y, width, height].

@@ -51,6 +51,14 @@ Component* BuildImage(LayoutFields& f, GameObject& object, LayoutContext& contex
   auto* image = object.AddComponent<Image>();
   ReadGraphic(f, *image);
   image->sprite = Resolve(f, context, "sprite", context.resolver.sprite);
+  f.Enum("type", {{"Simple", Image::Type::Simple}, {"Sliced", Image::Type::Sliced}}, image->type);
+  Vec4 border{0, 0, 0, 0};
+  f.Vector4("border", border);
+  if (image->sprite && border != Vec4(0, 0, 0, 0)) {
+    // Sprites are shared between layouts; the border belongs to this image's copy.
+    image->sprite = std::make_shared<Sprite>(*image->sprite);
+    image->sprite->border = glm::max(border, Vec4(0, 0, 0, 0));
+  }
   return image;
 }
 

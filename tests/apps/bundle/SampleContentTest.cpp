@@ -8,6 +8,7 @@
 #include "apps/bundle/BundleFiles.h"
 #include "apps/bundle/SampleContent.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/ZipArchive.h"
 #include "engine/assets/ComponentTypes.h"
 #include "engine/media/GifPlayer.h"
 #include "engine/media/VideoPlayer.h"
@@ -128,6 +129,28 @@ TEST_F(SampleContentTest, TheToolPacksListsAndUnpacks) {
   test::ChildProcess bad(PELORIN_BUNDLE_BIN, {"pack", (dir_ / "bad.pelorin").string(), (dir_ / "src/bad.json").string()});
   EXPECT_EQ(bad.Wait(), 1);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "bad.pelorin"));
+}
+
+TEST_F(SampleContentTest, TheFloorIsTheSameOnEveryRunAndStaysSmall) {
+  std::string again = (dir_ / "again").string();
+  std::string error;
+  ASSERT_TRUE(content::WriteSampleContent(again, "", &error)) << error;
+  auto model = [](const std::string& bundle) {
+    std::string glb;
+    auto zip = ZipReader::OpenFile(bundle);
+    if (zip) zip->Read("Ground.glb", glb);
+    return glb;
+  };
+  std::string first = model(folder_ + "/maps/SHA_F2.pelorin");
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(model(again + "/maps/SHA_F2.pelorin") == first) << "the same model, byte for byte";
+  EXPECT_GT(first.size(), 100000u) << "pictures on the floor, walls and shop fronts";
+  EXPECT_LT(std::filesystem::file_size(folder_ + "/maps/SHA_F2.pelorin"), 3000000u);
+  auto ground = Load("maps/SHA_F2.pelorin", "Ground");
+  ASSERT_TRUE(ground);
+  Transform* walls = ground->transform().Find("Walls");
+  ASSERT_TRUE(walls);
+  EXPECT_GE(walls->childCount(), 10);
 }
 
 }  // namespace

@@ -35,5 +35,39 @@ TEST_F(CameraTest, ConvertsBetweenWorldViewportAndScreen) {
   EXPECT_NEAR(ray.origin.x, 1 + cam->nearClipPlane, 1e-4);
 }
 
+TEST_F(CameraTest, IntrinsicsPlacePointsWhereThePinholeSays) {
+  world().input().SetScreenSize(1280, 720);
+  GameObject* go = GameObject::Create("Cam");
+  auto* cam = go->AddComponent<Camera>();
+  CameraIntrinsics k;
+  k.fx = 900, k.fy = 950, k.cx = 620, k.cy = 380, k.nearClip = 0.1f, k.farClip = 50;
+  cam->SetIntrinsics(k);
+  EXPECT_EQ(cam->nearClipPlane, 0.1f);
+  for (Vec3 p : {Vec3(0, 0, 5), Vec3(1, 0.5f, 4), Vec3(-2, -1, 10)}) {
+    Vec3 screen = cam->WorldToScreenPoint(p);
+    EXPECT_NEAR(screen.x, k.cx + k.fx * p.x / p.z, 1e-2) << "pixels from the left";
+    EXPECT_NEAR(720 - screen.y, k.cy - k.fy * p.y / p.z, 1e-2) << "pixels from the top";
+    EXPECT_NEAR(screen.z, p.z, 1e-3);
+  }
+  Ray ray = cam->ScreenPointToRay({k.cx, 720 - k.cy});
+  EXPECT_NEAR(glm::distance(ray.direction, Vec3(0, 0, 1)), 0, 1e-4) << "the principal point looks straight ahead";
+  EXPECT_EQ(Portrait(k).width, 720);
+  EXPECT_EQ(Portrait(k).fx, 950);
+}
+
+TEST_F(CameraTest, AnOrthographicCameraSeesOrthographicSizeUpAndDownAtAnyDistance) {
+  world().input().SetScreenSize(400, 200);
+  auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
+  cam->orthographic = true;
+  cam->orthographicSize = 3.6f;
+  for (float z : {1.0f, 50.0f}) {
+    EXPECT_NEAR(cam->WorldToViewportPoint({0, 3.6f, z}).y, 1, 1e-5) << "the top edge at " << z << " m";
+    EXPECT_NEAR(cam->WorldToViewportPoint({7.2f, 0, z}).x, 1, 1e-5) << "the width follows the aspect";
+  }
+  Ray ray = cam->ViewportPointToRay({1, 1});
+  EXPECT_NEAR(glm::distance(ray.direction, Vec3(0, 0, 1)), 0, 1e-5) << "rays run parallel";
+  EXPECT_NEAR(ray.origin.y, 3.6f, 1e-4);
+}
+
 }  // namespace
 }  // namespace pel

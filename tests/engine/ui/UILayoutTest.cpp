@@ -51,6 +51,7 @@ const char* const kLayout = R"({
                                           "alignment": "MiddleCenter", "color": [0, 0, 0],
                                           "raycastTarget": false}]}]},
            {"name": "SignalImage", "components": [{"kind": "Image", "sprite": "missing", "enabled": false}]},
+           {"name": "Frame", "components": [{"kind": "Image", "sprite": "back", "type": "Sliced", "border": [4, 2, 4, 2]}]},
            {"name": "Guide", "scale": [1, -1, 1],
             "components": [{"kind": "RawImage", "texture": "guide", "uvRect": [0, 0, 0.5, 1]}]},
            {"name": "ToggleGroup",
@@ -132,6 +133,13 @@ TEST_F(UILayoutTest, ALayoutBecomesATemplateWithItsComponentsAndSettings) {
   EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
   EXPECT_EQ(label->color, Vec4(0, 0, 0, 1));
   EXPECT_FALSE(label->raycastTarget);
+  EXPECT_EQ(back->type, Image::Type::Simple);
+  auto* frame = Part<Image>(*tree, std::string(panel) + "/Frame");
+  EXPECT_EQ(frame->type, Image::Type::Sliced);
+  ASSERT_NE(frame->sprite, nullptr);
+  EXPECT_EQ(frame->sprite->border, Vec4(4, 2, 4, 2));
+  EXPECT_EQ(frame->sprite->texture, backSprite_->texture);
+  EXPECT_EQ(backSprite_->border, Vec4(0, 0, 0, 0)) << "the shared sprite keeps no border of one layout";
   auto* signal = Part<Image>(*tree, std::string(panel) + "/SignalImage");
   EXPECT_EQ(signal->sprite, nullptr);
   EXPECT_FALSE(signal->enabled());

@@ -1,0 +1,45 @@
+#pragma once
+// An offscreen picture to draw into: a framebuffer with an RGBA colour buffer and a depth
+// buffer. Needs the renderer's context current.
+#include <cstdint>
+#include <memory>
+
+#include "engine/math/Math.h"
+#include "engine/render/Texture.h"
+
+namespace pel {
+
+class RenderTarget {
+ public:
+  RenderTarget() = default;
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+
+  /// Makes the buffers `width` x `height` (at least 1 x 1) when they are not already; false
+  /// (and nothing to draw into or read) when the GPU cannot hold a picture that large.
+  bool Resize(int width, int height);
+  /// Binds the framebuffer and its viewport for drawing.
+  void Bind() const;
+  /// Clears colour and depth to `rgba`.
+  void Clear(Vec4 rgba) const;
+  /// Reads the colour buffer into a texture (rows from the top, as textures keep them); empty
+  /// when there are no buffers.
+  std::shared_ptr<Texture> Read() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  /// True once something has been drawn since the last Resize.
+  bool drawn() const { return drawn_; }
+  void MarkDrawn() { drawn_ = true; }
+
+ private:
+  void Release();
+  uint32_t framebuffer_ = 0;
+  uint32_t colour_ = 0;
+  uint32_t depth_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  bool drawn_ = false;
+};
+
+}  // namespace pel
