@@ -70,7 +70,9 @@ void RedPackage3DManager::SetCurrentRedPackage(RedPackageController* redPackage)
   ResourceManager::Instance()->LoadImage(redPackage->propIcon, [target](std::shared_ptr<Texture> picture) {
     RedPackage3D* alive = target.Get();
     if (!alive) return;
-    alive->SetCouponTexture(picture ? picture : GlobalDataTools::Instance().DefaultTexture());
+    // Another red packet's picture may have arrived first; that one stays.
+    if (!alive->defaultTex) alive->defaultTex = picture ? picture : GlobalDataTools::Instance().DefaultTexture();
+    alive->SetCouponTexture(alive->defaultTex);
   });
 }
 
@@ -85,9 +87,10 @@ void RedPackage3DManager::GainCoupon() {
   }
   prop->ExitPropArea();
   if (Transform* root = prop->transform().parent()) root->gameObject()->SetActive(false);
-  NetWorkManager::Instance()->GainCoupon(prop->sceneId, prop->couponList, [name = prop->propName](const std::optional<pel::GainCoupon>& answer) {
+  auto show = [name = prop->propName](const std::optional<pel::GainCoupon>& answer) {
     if (answer) GrantResults::ShowToast(name, *answer);
-  });
+  };
+  NetWorkManager::Instance()->GainCoupon(prop->sceneId, prop->couponList, show);
 }
 
 }  // namespace pel

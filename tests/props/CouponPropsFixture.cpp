@@ -47,13 +47,13 @@ void CouponPropsTest::TearDown() {
 }
 
 GameObject& CouponPropsTest::PlaceSample(const std::string& file, const std::string& asset, const std::string& desc,
-                                         int sceneId, const std::vector<std::string>& coupons) {
+                                         int sceneId, const std::vector<std::string>& coupons, Vec3 position) {
   const std::string url = "mem://" + file;
   auto bundle = AssetBundle::LoadFromFile(std::string(PELORIN_CONTENT_DIR) + "/props/" + file);
   EXPECT_TRUE(bundle) << file;
   GlobalDataTools::Instance().modleDic[url] = bundle->LoadAsset(asset);
   bundle->Unload(false);
-  SceneListItem item = Item("props", desc, {0, 0, 5});
+  SceneListItem item = Item("props", desc, position);
   item.sceneInfo.arSceneId = sceneId;
   for (const std::string& id : coupons) item.resourceList.push_back(ResourceItem{{}, id, "coupon"});
   AddModels(item, {url});

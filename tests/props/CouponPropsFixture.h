@@ -22,10 +22,10 @@ class CouponPropsTest : public ModuleTest {
   void SetUp() override;
   void TearDown() override;
 
-  /// Places the sample model `file` (asset `asset`) for an item of `sceneId` with `coupons`;
-  /// returns the placed root.
+  /// Places the sample model `file` (asset `asset`) for an item of `sceneId` with `coupons` at
+  /// `position`; returns the placed root.
   GameObject& PlaceSample(const std::string& file, const std::string& asset, const std::string& desc, int sceneId,
-                          const std::vector<std::string>& coupons);
+                          const std::vector<std::string>& coupons, Vec3 position = {0, 0, 5});
   /// The visible prop of a placed root.
   static GameObject& Body(GameObject& root) { return *root.transform().GetChild(0)->gameObject(); }
   /// Wakes the prop of `root` as the user's proxy arriving does.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "content/ResourceManager.h"
 #include "core/GlobalDataTools.h"
 #include "engine/text/Utf16.h"
 #include "props/DimandController.h"
@@ -160,6 +161,8 @@ TEST_F(CouponGrantTest, ADiamondWithoutCouponsSendsNothingAndStillGoesAtTwoSecon
   test::RecordingServer peer(R"({"resultCode": "200", "success": true})");
   game_->apiUrl = peer.base();
   GameObject& root = PlaceSample("diamond.pelorin", "Diamond", "空钻石", 210, {});
+  GameObject& chest = PlaceSample("treasure.pelorin", "Chest", "空宝箱", 211, {});
+  EXPECT_EQ(Body(chest).transform().localScale(), Vec3(1)) << "only a chest with coupons stands larger";
   Arrive(root);
   Body(root).GetComponent<DimandController>()->OnMouseDown();
   RunFor(1.9);
@@ -229,6 +232,32 @@ TEST_F(CouponGrantTest, ARedPacketOpensOnTheFirstTapAndGrantsOnTheSecond) {
   RunUntil([&] { return !Seen().empty(); });
   EXPECT_EQ(Seen(), "toast: 领取成功");
   EXPECT_EQ(Ledger(1012)->isGained, 1);
+}
+
+TEST_F(CouponGrantTest, TheFirstRedPacketPictureLoadedStaysOnThePacketForEveryLaterRedPacket) {
+  GameObject* camera = GameObject::Create("Main Camera");
+  RedPackage3DManager* manager = RedPackage3DManager::Create(*camera);
+  GameObject& first = PlaceSample("red_package.pelorin", "RedPackage", "红包一", 208, {"1012"});
+  GameObject& second = PlaceSample("red_package.pelorin", "RedPackage", "红包二", 209, {"1012"}, {20, 0, 5});
+  Body(first).GetComponent<RedPackageController>()->propIcon = backend_->base() + "/content/pictures/coupon.png";
+  Body(second).GetComponent<RedPackageController>()->propIcon = backend_->base() + "/content/pictures/store.png";
+  RedPackage3D& packet = *manager->m_RedPackage3D;
+  Arrive(first);
+  RunUntil([&] { return packet.defaultTex != nullptr; });
+  ASSERT_TRUE(packet.defaultTex);
+  const std::shared_ptr<Texture> picture = packet.defaultTex;
+  EXPECT_EQ(picture->width, 512) << "coupon.png";
+  const Material& material = *packet.m_CouponMesh->material();
+  EXPECT_EQ(material.mainTexture(), picture);
+  EXPECT_EQ(material.GetTexture("_EmissionMap"), picture);
+  Arrive(second);
+  RunRealTime(0.3);
+  EXPECT_EQ(manager->m_RedPackageController.Get(), Body(second).GetComponent<RedPackageController>());
+  EXPECT_EQ(packet.defaultTex, picture);
+  EXPECT_EQ(material.mainTexture(), picture);
+  const std::string cache = ResourceManager::Instance()->saveFilePath;
+  EXPECT_TRUE(std::filesystem::exists(cache + "coupon.png"));
+  EXPECT_FALSE(std::filesystem::exists(cache + "store.png")) << "the later picture is never fetched";
 }
 
 TEST_F(CouponGrantTest, AGrantThatNeverAnswersShowsNothingAndThePropIsGoneAllTheSame) {

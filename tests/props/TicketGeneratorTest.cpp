@@ -59,7 +59,8 @@ class TicketGeneratorTest : public test::CouponPropsTest {
         s.from = Now() - start;
         s.couponId = ticket->couponId;
         for (size_t p = 0; p < stand.bornPoints.size(); ++p) {
-          if (std::abs(stand.bornPoints[p]->transform().position().x - ticket->transform().position().x) < 1e-3f) s.point = static_cast<int>(p);
+          const float x = stand.bornPoints[p]->transform().position().x;
+          if (std::abs(x - ticket->transform().position().x) < 1e-3f) s.point = static_cast<int>(p);
         }
         seen_.emplace_back(Ref<TicketController>(ticket), s);
       }
