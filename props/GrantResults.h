@@ -55,8 +55,7 @@ class GrantResults {
 
   /// Told of every result shown, with its text; for tools that watch a run. Main thread only.
   static inline std::function<void(const GrantShown&)> observer;
-
- private:
+  /// Tells the observer of `results` shown with `shown`; for callers that show grants their own way.
   static void Report(const std::string& prop, const std::vector<GainResultListItem>& results, const std::string& shown);
 };
 
