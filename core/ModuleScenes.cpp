@@ -11,17 +11,29 @@
 #include "engine/ui/UILayoutAssets.h"
 #include "frontends/SelectScene.h"
 #include "minigames/ActivityMgr.h"
+#include "minigames/MiniGameBase.h"
 #include "minigames/MiniGameController.h"
 #include "navigation/IsNavigationTarget.h"
 #include "props/AreaController.h"
 #include "props/FxShaderController.h"
 #include "props/GifController.h"
 #include "props/StoreTitleController.h"
+#include "props/DimandController.h"
+#include "props/RedPackage3DManager.h"
+#include "props/RedPackageController.h"
+#include "props/TicketGenerator.h"
+#include "props/TreatureController.h"
 #include "ui/UIPanelMgr.h"
 #include "ui/UIRedPackagePanel.h"
 
 namespace pel {
 namespace {
+
+bool RainGameBegun() {
+  UIPanelMgr* panels = UIPanelMgr::Instance();
+  auto* rain = panels ? dynamic_cast<MiniGameBase*>(panels->m_RedPackageGamePanel.Get()) : nullptr;
+  return rain && rain->isBegin;
+}
 
 void RegisterBehaviours() {
   MiniGameController::Register();
@@ -29,6 +41,11 @@ void RegisterBehaviours() {
   GifController::Register();
   FxShaderController::Register();
   StoreTitleController::Register();
+  DimandController::Register();
+  TreatureController::Register();
+  TicketGenerator::Register();
+  TicketGenerator::rainGameBegun = RainGameBegun;
+  RedPackageController::Register();
   UIPanelMgr::RegisterPanel("ActivityPanel", [](GameObject& child) -> UIPanelBase* {
     return child.AddComponent<ActivityMgr>();
   });
@@ -99,6 +116,7 @@ void BuildCamera() {
   GameObject* camera = GameObject::Create("Main Camera");
   camera->SetTag("MainCamera");
   camera->AddComponent<Camera>();
+  RedPackage3DManager::Create(*camera);
 }
 
 void BuildDesktopTestScene() {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "apps/desktop/GrantRecord.h"
 #include "apps/desktop/LoadWatcher.h"
 #include "apps/desktop/MediaWatcher.h"
 #include "apps/desktop/RunReport.h"
@@ -125,9 +126,11 @@ class Session {
         timeline_(world),
         watcher_(world, timeline_, std::move(backendUrl)),
         media_(timeline_),
+        grants_(timeline_),
         steps_(std::move(steps)) {}
 
   Timeline& timeline() { return timeline_; }
+  const std::vector<GrantShown>& grants() const { return grants_.grants(); }
   bool loaded() const { return watcher_.loaded(); }
 
   /// Runs to the end; returns "ok" or the line that ended the run.
@@ -223,6 +226,7 @@ class Session {
   Timeline timeline_;
   LoadWatcher watcher_;
   MediaWatcher media_;
+  GrantRecord grants_;
   SimulatedUser user_;
   std::vector<std::unique_ptr<ScenarioStep>> steps_;
   size_t next_ = 0;
@@ -236,7 +240,7 @@ int Finish(Session& session, const DesktopOptions& options, const std::string& o
   if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", outcome.c_str());
   if (!options.reportFile.empty()) {
     std::string error;
-    if (!WriteReport(options.reportFile, BuildReport(session.loaded(), session.timeline(), outcome), error)) {
+    if (!WriteReport(options.reportFile, BuildReport(session.loaded(), session.timeline(), outcome, session.grants()), error)) {
       std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
       status = 1;
     }

@@ -58,9 +58,23 @@ JsonValue ShownUnder(const char* path) {
   return shown;
 }
 
+JsonValue Grants(const std::vector<GrantShown>& grants) {
+  JsonValue list = JsonValue::MakeArray();
+  for (const GrantShown& g : grants) {
+    JsonValue grant = JsonValue::MakeObject();
+    grant.Set("prop", g.prop);
+    grant.Set("couponId", g.couponId);
+    grant.Set("granted", g.granted);
+    grant.Set("shown", g.shown);
+    list.Push(std::move(grant));
+  }
+  return list;
+}
+
 }  // namespace
 
-JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome) {
+JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome,
+                      const std::vector<GrantShown>& grants) {
   JsonValue report = JsonValue::MakeObject();
   report.Set("loaded", loaded);
   report.Set("outcome", outcome);
@@ -75,6 +89,7 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("media", MediaReport());
   report.Set("activePanels", ShownUnder("Canvas/UI/UIPanelMgr"));
   report.Set("activeTips", ShownUnder("Canvas/UI/UITipsMgr"));
+  report.Set("grants", Grants(grants));
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {
     JsonValue event = JsonValue::MakeObject();
