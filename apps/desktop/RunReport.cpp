@@ -2,9 +2,11 @@
 
 #include <fstream>
 
+#include "apps/desktop/NavigationRecord.h"
 #include "apps/desktop/Timeline.h"
 #include "core/GameMgr.h"
 #include "core/GlobalDataTools.h"
+#include "engine/core/World.h"
 #include "ui/UIMgr.h"
 
 namespace pel::desktop {
@@ -53,6 +55,21 @@ JsonValue ShownPanels() {
   return shown;
 }
 
+/// The scenario's last navigation run; null when none was started.
+JsonValue Navigation() {
+  const NavigationRecord* record = World::Exists() ? World::Get().FindService<NavigationRecord>() : nullptr;
+  if (!record || !record->started) return JsonValue();
+  JsonValue navigation = JsonValue::MakeObject();
+  navigation.Set("target", record->target);
+  navigation.Set("arrived", record->arrived);
+  navigation.Set("seconds", record->seconds);
+  navigation.Set("distanceWalked", record->distanceWalked);
+  navigation.Set("routeLength", record->routeLength);
+  navigation.Set("guideWalked", record->guideWalked);
+  navigation.Set("guideAhead", record->guideAhead);
+  return navigation;
+}
+
 }  // namespace
 
 JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome) {
@@ -68,6 +85,7 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("signalIndex", game ? game->signalIndex : 0);
   report.Set("awake", AwakeProps());
   report.Set("activePanels", ShownPanels());
+  report.Set("navigation", Navigation());
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {
     JsonValue event = JsonValue::MakeObject();
