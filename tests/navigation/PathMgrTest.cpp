@@ -7,6 +7,9 @@
 #include "navigation/DuckController.h"
 #include "navigation/NavigationPath.h"
 #include "navigation/PathMgr.h"
+#include "minigames/ActivityMgr.h"
+#include "minigames/MiniGameController.h"
+#include "navigation/PlayerAgentController.h"
 #include "tests/support/ModuleTest.h"
 #include "ui/UIPanelBase.h"
 
@@ -155,6 +158,56 @@ TEST_F(PathMgrTest, GuideIgnoresAGoalOneMetreAway) {
   duck_->BeginNavigation();
   EXPECT_EQ(duck_->m_duckState, DuckState::disable);
   EXPECT_FALSE(guide_->GetComponent<NavMeshAgent>()->hasPath());
+}
+
+TEST_F(PathMgrTest, PanelsThePauseTheLostSignalAndAGameStartStopAMovingRun) {
+  GameObject* panelObject = GameObject::Create("SomePanel");
+  auto* panel = panelObject->AddComponent<StandInPanel>();
+  auto* game = GameObject::Create("SomeGame")->AddComponent<ActivityMgr>();
+  GameObject& goal = Target({0, 0, 20});
+  const std::vector<std::pair<const char*, std::function<void()>>> stops = {
+      {"a panel shown", [&] { panel->Show(0, {}); }},
+      {"the AR view paused", [&] { ui_->GameUIPause(); }},
+      {"the signal lost", [&] {
+         game_->signalIndex = 0;
+         game_->SignalLost();
+       }},
+      {"a game begun", [&] { game->GameBegin(); }},
+  };
+  for (const auto& [what, stop] : stops) {
+    panel->m_visible = false;
+    PutPlayer({0, 0, -9});
+    manager_->SetLinePathDestination(goal);
+    RunFor(kEntrance + 0.05);
+    ASSERT_TRUE(manager_->m_isMoving) << what;
+    stop();
+    EXPECT_FALSE(manager_->m_isMoving) << what;
+    EXPECT_FALSE(guide_->activeSelf()) << what;
+  }
+  EXPECT_EQ(game->m_navigationTarget.Get(), &goal) << "the game remembers where the user was going";
+}
+
+TEST_F(PathMgrTest, TheActivityPanelLeadsToTheGameOfASlot) {
+  auto* activity = GameObject::Create("ActivityPanel")->AddComponent<ActivityMgr>();
+  GameObject* booth = GameObject::Create("拼图游戏");
+  booth->transform().SetPosition({6, 0, 26});
+  activity->miniGameList = {Ref<MiniGameController>(booth->AddComponent<MiniGameController>())};
+  PutPlayer({0, 0, -9});
+  activity->MoveToShop(1);
+  EXPECT_FALSE(manager_->m_target);
+  activity->MoveToShop(0);
+  EXPECT_EQ(manager_->m_target.Get(), booth);
+  EXPECT_TRUE(manager_->destinationAccepted());
+}
+
+TEST_F(PathMgrTest, ThePortraitPromptRunsWhileAPathManagerExistsAndTheLocatedEventReachesThePlayer) {
+  ASSERT_TRUE(tips().pathManagerExists);
+  EXPECT_TRUE(tips().pathManagerExists());
+  game_->MapLocatedEvent.Invoke(false);
+  EXPECT_FALSE(player_->GetComponent<PlayerAgentController>()->showScanFx);
+  GameObject::Destroy(player_);
+  Run(1, kFrame);
+  EXPECT_FALSE(tips().pathManagerExists());
 }
 
 }  // namespace
