@@ -102,7 +102,6 @@ void NavigationRunFrame(benchmark::State& state) {
     state.SkipWithError("the navigation run did not start on the sample floor");
     return;
   }
-  state.counters["allocations_to_start"] = static_cast<double>(allocations.load());
   long frames = 0;
   const long before = allocations.load();
   for (auto _ : state) {

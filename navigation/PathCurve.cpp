@@ -81,4 +81,27 @@ float ResampleCurve(std::span<const Vec3> points, float stepSize, std::vector<fl
   return total;
 }
 
+void ClearRibbon(Mesh& mesh) {
+  mesh.vertices.clear();
+  mesh.uv.clear();
+  mesh.indices.clear();
+  mesh.RecalculateBounds();
+}
+
+void AddRibbonSection(Mesh& mesh, Vec3 point, Quat frame, float width, float u) {
+  const Vec3 half(0.5f * width, 0, 0);
+  mesh.vertices.push_back(point + frame * -half);
+  mesh.vertices.push_back(point + frame * half);
+  mesh.uv.emplace_back(u, 0);
+  mesh.uv.emplace_back(u, 1);
+}
+
+void CloseRibbon(Mesh& mesh) {
+  const auto sections = static_cast<uint32_t>(mesh.vertices.size() / 2);
+  for (uint32_t s = 0; s + 1 < sections; ++s) {
+    for (uint32_t index : {2 * s + 2, 2 * s, 2 * s + 1, 2 * s + 1, 2 * s + 3, 2 * s + 2}) mesh.indices.push_back(index);
+  }
+  mesh.RecalculateBounds();
+}
+
 }  // namespace pel

@@ -32,19 +32,14 @@ bool PathMeshGenerator::GeneratePath(std::span<const Vec3> points, Vec3 up) {
 }
 
 void PathMeshGenerator::ClearMesh() {
-  if (!m_Mesh) return;
-  m_Mesh->vertices.clear();
-  m_Mesh->uv.clear();
-  m_Mesh->indices.clear();
-  m_Mesh->RecalculateBounds();
+  if (m_Mesh) ClearRibbon(*m_Mesh);
 }
 
 void PathMeshGenerator::GenerateMesh(std::span<const Vec3> points, Vec3 up) {
   if (!m_Mesh) return;
   Mesh& mesh = *m_Mesh;
-  ClearMesh();
+  ClearRibbon(mesh);
   const size_t n = points.size();
-  const Vec3 half(0.5f * m_PathWidth, 0, 0);
   Vec3 carried = up;
   for (size_t i = 0; i < n; ++i) {
     const Vec3 step = i + 1 < n ? points[i + 1] - points[i] : points[i] - points[i - 1];
@@ -54,15 +49,9 @@ void PathMeshGenerator::GenerateMesh(std::span<const Vec3> points, Vec3 up) {
     if (i > 0) carried = glm::cross(forward, glm::cross(carried, forward));
     const Quat frame = LookRotation(forward, -carried);
     const float u = static_cast<float>(i) / static_cast<float>(n);
-    mesh.vertices.push_back(points[i] + frame * -half);
-    mesh.vertices.push_back(points[i] + frame * half);
-    mesh.uv.emplace_back(u, 0);
-    mesh.uv.emplace_back(u, 1);
+    AddRibbonSection(mesh, points[i], frame, m_PathWidth, u);
   }
-  for (uint32_t s = 0; s + 1 < n; ++s) {
-    for (uint32_t index : {2 * s + 2, 2 * s, 2 * s + 1, 2 * s + 1, 2 * s + 3, 2 * s + 2}) mesh.indices.push_back(index);
-  }
-  mesh.RecalculateBounds();
+  CloseRibbon(mesh);
 }
 
 std::shared_ptr<Component> PathMeshGenerator::Clone() const {

@@ -1,5 +1,7 @@
 #include "navigation/PathMgr.h"
 
+#include <utility>
+
 #include "engine/core/Handheld.h"
 #include "navigation/DuckController.h"
 #include "navigation/NavigationPath.h"
