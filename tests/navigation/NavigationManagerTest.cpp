@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "navigation/BezierUtils.h"
+#include "navigation/DuckController.h"
 #include "navigation/FishMove.h"
 #include "navigation/IsNavigationTarget.h"
 #include "navigation/LookTowardsTarget.h"
@@ -135,6 +136,39 @@ TEST_F(NavigationManagerTest, AListButtonAsksToScanFirstUntilTheSignalIsUp) {
   button->OnBtnClicked();
   EXPECT_EQ(PathMgr::Instance()->m_target.Get(), target.gameObject());
   EXPECT_TRUE(target.transform().GetChild(0)->gameObject()->activeSelf());
+}
+
+TEST_F(NavigationManagerTest, OnAPhoneThePlayerStandsWhereTheCameraIsAndWakesPropsOnlyWhileLocated) {
+  game_->runAtWindow = false;
+  GameObject* camera = GameObject::Find("Main Camera");
+  camera->transform().SetPositionAndRotation({3, 1.5f, 7}, Euler(0, 90, 0));
+  game_->m_hasLocated = false;
+  Run(1, kFrame);
+  EXPECT_EQ(player_->transform().position(), Vec3(3, 1.5f, 7));
+  EXPECT_NEAR(Angle(player_->transform().forward(), vec3::right), 0, 0.01f);
+  auto* volume = player_->GetComponent<SphereCollider>();
+  EXPECT_FALSE(volume->enabled());
+  game_->m_hasLocated = true;
+  Run(1, kFrame);
+  EXPECT_TRUE(volume->enabled());
+}
+
+TEST_F(NavigationManagerTest, TheGuidesTipsStayShownNearTheDestination) {
+  PathMgr* run = PathMgr::Instance();
+  GameObject* guide = run->duckObject.Get();
+  auto* duck = guide->GetComponent<DuckController>();
+  IsNavigationTarget& target = Target("Gate", {0, 0, 20});
+  player_->transform().SetPosition({0, 0, 10});
+  run->SetLinePathDestination(*target.gameObject());
+  Run(30, kFrame);
+  guide->transform().SetPosition({0, 0, 17.5f});
+  for (int frame = 0; frame < 5; ++frame) {
+    Run(1, kFrame);
+    EXPECT_TRUE(duck->Tips->activeSelf()) << frame;
+  }
+  guide->transform().SetPosition({0, 0, 12});
+  duck->BeginNavigation();
+  EXPECT_FALSE(duck->Tips->activeSelf());
 }
 
 TEST(BezierUtilsTest, SamplesLeaveOutTheStartAndEndOnTheEndPoint) {
