@@ -13,6 +13,7 @@
 #include "core/HostRecords.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
+#include "engine/ui/UIEvent.h"
 #include "engine/ui/Sprite.h"
 
 namespace pel {
@@ -42,7 +43,7 @@ class GameMgr : public Behaviour<GameMgr> {
   std::string testData;
 
   /// Raised with false on each accepted location fix and with true on each loss.
-  std::function<void(bool)> MapLocatedEvent;
+  UIEvent<bool> MapLocatedEvent;
   /// Scene settings: the UI root, instantiated at start, and the navigation destination.
   std::shared_ptr<GameObject> uiRootTemplate;
   std::shared_ptr<GameObject> navigationTargetTemplate;

@@ -65,7 +65,7 @@ void GameMgr::MapLocateSucceed() {
   m_hasLocated = true;
   m_lastLocatedTime = now;
   SetMapRootActive(true);
-  if (MapLocatedEvent) MapLocatedEvent(false);
+  MapLocatedEvent.Invoke(false);
 }
 
 void GameMgr::SignalDamping() {
@@ -95,7 +95,7 @@ void GameMgr::SignalLost() {
   ShowTips(&UITipsMgr::m_UIHandScanVideoTips,
            std::string("信号丢失了，请重新扫描一下周边环境，扫描店铺更容易找回信号哦~"));
   if (UIMgr* ui = UIMgr::Instance()) ui->GameUIPause();
-  if (MapLocatedEvent) MapLocatedEvent(true);
+  MapLocatedEvent.Invoke(true);
   m_lastLocatedTime = Now();
 }
 

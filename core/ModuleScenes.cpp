@@ -6,6 +6,7 @@
 #include "engine/assets/BuiltinResources.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UILayoutAssets.h"
@@ -14,6 +15,10 @@
 #include "minigames/MiniGameBase.h"
 #include "minigames/MiniGameController.h"
 #include "navigation/IsNavigationTarget.h"
+#include "navigation/DuckController.h"
+#include "navigation/NavigationPath.h"
+#include "navigation/PathMgr.h"
+#include "navigation/PlayerAgentController.h"
 #include "props/AreaController.h"
 #include "props/FxShaderController.h"
 #include "props/GifController.h"
@@ -46,6 +51,7 @@ void RegisterBehaviours() {
   TicketGenerator::Register();
   TicketGenerator::rainGameBegun = RainGameBegun;
   RedPackageController::Register();
+  PathMgr::Register();
   UIPanelMgr::RegisterPanel("ActivityPanel", [](GameObject& child) -> UIPanelBase* {
     return child.AddComponent<ActivityMgr>();
   });
@@ -112,29 +118,63 @@ void BuildMainScene(const ModuleStart& start) {
   GameObject::Create("SelectScene")->AddComponent<SelectScene>();
 }
 
-void BuildCamera() {
+GameObject* BuildCamera() {
   GameObject* camera = GameObject::Create("Main Camera");
   camera->SetTag("MainCamera");
   camera->AddComponent<Camera>();
   RedPackage3DManager::Create(*camera);
+  return camera;
 }
 
-void BuildDesktopTestScene() {
-  BuildCamera();
+/// The guide character: an agent that walks it, its animation player and the tips it shows near
+/// the destination. Made off; a run's entrance shows it.
+GameObject* BuildGuide() {
+  GameObject* guide = GameObject::Create("Duck");
+  guide->AddComponent<NavMeshAgent>();
+  auto* animator = GameObject::Create("Model", &guide->transform())->AddComponent<Animator>();
+  animator->states = {AnimatorState{"idle"}, AnimatorState{"walk"}};
+  animator->transitions = {AnimatorTransition{"", "walk", "walk"}};
+  animator->defaultState = "idle";
+  GameObject* tips = GameObject::Create("Tips", &guide->transform());
+  guide->AddComponent<DuckController>()->Tips = Ref<GameObject>(tips);
+  guide->SetActive(false);
+  return guide;
+}
+
+}  // namespace
+
+void BuildPlayer(GameObject& contentCamera) {
   GameObject* player = GameObject::Create(kPlayerObjectName);
   player->SetTag(AreaController::kPlayerTag);
   player->AddComponent<Rigidbody>();
   player->AddComponent<SphereCollider>()->radius = 0.3f;
+  player->AddComponent<Camera>();
+  auto* follower = player->AddComponent<PlayerAgentController>();
+  follower->ARContentCamera = Ref<GameObject>(&contentCamera);
+  follower->trackTarget = Ref<GameObject>(GameObject::Create("TrackTarget"));
+  auto* agent = GameObject::Create("NavMeshAgent", &player->transform())->AddComponent<NavMeshAgent>();
+  agent->SetEnabled(false);
+  GameObject* ribbon = GameObject::Create("NavigationPath");
+  auto* path = ribbon->AddComponent<NavigationPath>();
+  ribbon->SetActive(false);
+  auto* manager = player->AddComponent<PathMgr>();
+  manager->m_Agent = Ref<NavMeshAgent>(agent);
+  manager->navigationPath = Ref<NavigationPath>(path);
+  manager->duckObject = Ref<GameObject>(BuildGuide());
 }
+
+namespace {
+
+void BuildARScene() { BuildPlayer(*BuildCamera()); }
 
 }  // namespace
 
 void RegisterModuleScenes(const ModuleStart& start) {
   World& world = World::Get();
   world.RegisterScene(SelectScene::kMainScene, "MainScene", [start] { BuildMainScene(start); });
-  world.RegisterScene(SelectScene::kAREngineScene, "AREngineScene", BuildCamera);
-  world.RegisterScene(SelectScene::kARFoundationScene, "ARFoundationScene", BuildCamera);
-  world.RegisterScene(SelectScene::kDesktopTestScene, "DesktopTestScene", BuildDesktopTestScene);
+  world.RegisterScene(SelectScene::kAREngineScene, "AREngineScene", BuildARScene);
+  world.RegisterScene(SelectScene::kARFoundationScene, "ARFoundationScene", BuildARScene);
+  world.RegisterScene(SelectScene::kDesktopTestScene, "DesktopTestScene", BuildARScene);
 }
 
 }  // namespace pel

@@ -1,6 +1,7 @@
 #pragma once
 // The module's scenes by build number: 0 the main scene (application controller, scene
-// selector, UI), 1 and 2 the AR scenes, 4 the desktop test scene (a camera and the user's proxy).
+// selector, UI), 1 and 2 the AR scenes and 4 the desktop test scene, each a camera and the user's
+// proxy carrying the navigation run.
 #include <string>
 
 namespace pel {
@@ -14,6 +15,12 @@ struct ModuleStart {
   std::string airPortCode = "SHA";
   std::string floor = "F2";
 };
+
+class GameObject;
+
+/// The user's proxy body following `contentCamera`, with the navigation run: the route agent
+/// under it, the drawn ribbon (at the world origin, shown during runs) and the guide character.
+void BuildPlayer(GameObject& contentCamera);
 
 /// Registers the scenes on the current world and the module's prop tags and panels.
 void RegisterModuleScenes(const ModuleStart& start);

@@ -95,6 +95,8 @@ void ActivityMgr::RefreshUI() {
 void ActivityMgr::MoveToShop(int shopIndex) {
   if (shopIndex < 0 || static_cast<size_t>(shopIndex) >= miniGameList.size()) return;
   HidePanel();
+  MiniGameController* game = miniGameList[static_cast<size_t>(shopIndex)].Get();
+  if (game && beginNavigation) beginNavigation(*game->gameObject(), game->gameObject()->name());
 }
 
 void ActivityMgr::CompoundRedPackage() {

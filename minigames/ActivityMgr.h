@@ -51,7 +51,7 @@ class ActivityMgr : public MiniGameBase {
   void Hide(float waitTime, std::function<void()> action) override;
   void HidePanel();
   void RefreshUI();
-  /// Hides the panel to lead the user to the mini-game of that slot.
+  /// Hides the panel and starts a navigation run to the mini-game of that slot.
   void MoveToShop(int shopIndex);
   void CompoundRedPackage();
   /// Marks the game being played as won and puts its prop's root to sleep.

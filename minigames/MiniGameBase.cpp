@@ -1,6 +1,7 @@
 #include "minigames/MiniGameBase.h"
 
 #include "minigames/ActivityMgr.h"
+#include "navigation/PathMgr.h"
 #include "ui/UIChildren.h"
 #include "ui/UIMainPanel.h"
 #include "ui/UIMgr.h"
@@ -61,6 +62,9 @@ void MiniGameBase::Show(float, std::function<void()>) {
 }
 
 void MiniGameBase::GameBegin() {
+  PathMgr* navigation = PathMgr::Instance();
+  m_navigationTarget = navigation && navigation->m_isMoving ? navigation->m_target : Ref<GameObject>();
+  if (stopNavigation) stopNavigation();
   HideAllTips();
   isBegin = true;
   SetActive(gameInfoPanel, false);

@@ -26,7 +26,7 @@ class MiniGameBase : public UIPanelBase {
   bool isPlayed = false;
   /// From the start of a game until it is closed or ended.
   bool isBegin = false;
-  /// The destination navigated to when the game started; stored only.
+  /// The destination of the run that was moving when the game started; stored only.
   Ref<GameObject> m_navigationTarget;
 
   /// Binds the authored parts by name ("GameContent", "GameInfoPanel", "SuccessEndPanel",

@@ -79,6 +79,7 @@ void UIMgr::GameUIPause() {
   if (!panels) return;
   if (UIPanelBase* content = panels->m_UIARContentPanel.Get()) content->Hide(0, {});
   if (GameMgr* game = GameMgr::Instance()) game->signalIndex = 0;
+  if (UIPanelBase::stopNavigation) UIPanelBase::stopNavigation();
   if (UIMainPanel* main = panels->m_MainPanel.Get()) main->ReFreshSignalIcon(0);
 }
 

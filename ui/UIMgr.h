@@ -38,8 +38,8 @@ class UIMgr : public Behaviour<UIMgr> {
   /// Binds "Canvas/UI/UITipsMgr" and "Canvas/UI/UIPanelMgr", initialises both, shows the loading
   /// panel; in desktop test mode also moves the main panel's bars down by 50.
   void Init();
-  /// Hides the AR content panel, drops the signal level to 0 and shows its icon (which shows the
-  /// signal tips).
+  /// Hides the AR content panel, drops the signal level to 0, stops a running navigation and
+  /// shows the level-0 icon (which shows the signal tips).
   void GameUIPause();
 };
 

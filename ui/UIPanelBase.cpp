@@ -23,6 +23,7 @@ void UIPanelBase::Show(float waitTime, std::function<void()> action) {
   if (UIPanelMgr* panels = UIPanelMgr::Instance()) panels->HideAllPanel({});
   m_visible = true;
   gameObject()->SetActive(true);
+  if (stopNavigation) stopNavigation();
   Animate("Show", waitTime, std::move(action));
 }
 

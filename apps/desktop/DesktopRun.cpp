@@ -208,7 +208,7 @@ class Session {
       timeline_.Add("step " + std::to_string(next_ + 1) + "/" + std::to_string(steps_.size()) + ": " + step.Describe());
       stepAnnounced_ = true;
     }
-    ScenarioContext context{world_, user_, locating_};
+    ScenarioContext context{world_, user_, locating_, &timeline_};
     std::string error;
     switch (step.Advance(context, error)) {
       case StepState::Running: return {};

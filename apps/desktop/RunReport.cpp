@@ -3,9 +3,11 @@
 #include <fstream>
 
 #include "apps/desktop/MediaWatcher.h"
+#include "apps/desktop/NavigationRecord.h"
 #include "apps/desktop/Timeline.h"
 #include "core/GameMgr.h"
 #include "core/GlobalDataTools.h"
+#include "engine/core/World.h"
 #include "ui/UIMgr.h"
 
 namespace pel::desktop {
@@ -71,6 +73,21 @@ JsonValue Grants(const std::vector<GrantShown>& grants) {
   return list;
 }
 
+/// The scenario's last navigation run; null when none was started.
+JsonValue Navigation() {
+  const NavigationRecord* record = World::Exists() ? World::Get().FindService<NavigationRecord>() : nullptr;
+  if (!record || !record->started) return JsonValue();
+  JsonValue navigation = JsonValue::MakeObject();
+  navigation.Set("target", record->target);
+  navigation.Set("arrived", record->arrived);
+  navigation.Set("seconds", record->seconds);
+  navigation.Set("distanceWalked", record->distanceWalked);
+  navigation.Set("routeLength", record->routeLength);
+  navigation.Set("guideWalked", record->guideWalked);
+  navigation.Set("guideAhead", record->guideAhead);
+  return navigation;
+}
+
 }  // namespace
 
 JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome,
@@ -90,6 +107,7 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("activePanels", ShownUnder("Canvas/UI/UIPanelMgr"));
   report.Set("activeTips", ShownUnder("Canvas/UI/UITipsMgr"));
   report.Set("grants", Grants(grants));
+  report.Set("navigation", Navigation());
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {
     JsonValue event = JsonValue::MakeObject();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 
+#include "apps/desktop/NavigationSteps.h"
 #include "apps/desktop/SimulatedUser.h"
 #include "core/GlobalDataTools.h"
 #include "engine/core/World.h"
@@ -321,6 +322,16 @@ const std::vector<StepKind>& Kinds() {
            return nullptr;
          }
          return std::make_unique<LocateStep>(v.asBool());
+       }},
+      {"navigate", "{\"navigate\": \"NAME\"}", "start a navigation run to that destination, as its list button does",
+       [](const JsonValue& v, std::string& error) { return Text(v, error, MakeNavigateStep); }},
+      {"follow", "{\"follow\": true}", "walk along the drawn route at 1.2 m/s until the run ends",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         if (v.kind() != JsonValue::Kind::Bool || !v.asBool()) {
+           error = "needs true";
+           return nullptr;
+         }
+         return MakeFollowStep();
        }},
   };
   return kinds;

@@ -14,6 +14,7 @@ class World;
 namespace pel::desktop {
 
 class SimulatedUser;
+class Timeline;
 
 /// What a step may use while it runs.
 struct ScenarioContext {
@@ -21,6 +22,8 @@ struct ScenarioContext {
   SimulatedUser& user;
   /// The simulated phone reports a location fix every second while set.
   bool& locating;
+  /// Where a step notes what happened; may be null.
+  Timeline* timeline = nullptr;
 };
 
 enum class StepState { Running, Done, Failed };

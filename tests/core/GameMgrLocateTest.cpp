@@ -21,7 +21,7 @@ class GameMgrLocateTest : public test::ModuleTest {
   void SetUp() override {
     test::ModuleTest::SetUp();
     game_->m_arCount = 4;
-    game_->MapLocatedEvent = [this](bool lost) { located_.push_back({Seconds(), lost}); };
+    game_->MapLocatedEvent.AddListener([this](bool lost) { located_.push_back({Seconds(), lost}); });
   }
   /// Whole seconds since `from`, to keep the table of levels readable.
   int Seconds(double from = 0) const { return static_cast<int>(std::lround(world_->time().time() - from)); }

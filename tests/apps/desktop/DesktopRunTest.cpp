@@ -87,7 +87,7 @@ TEST_F(DesktopRunTest, TheSampleFloorLoadsAndTheReportMatchesTheSampleData) {
   std::vector<std::string> events;
   for (const Json& e : report["timeline"]) events.push_back(e["event"]);
   EXPECT_THAT(events, Contains(HasSubstr("model list: 1 floor model")));
-  EXPECT_THAT(events, Contains("scene list: " + std::to_string(scenes.size()) + " items (4 advertise, 3 game, 6 props, 2 target)"));
+  EXPECT_THAT(events, Contains("scene list: " + std::to_string(scenes.size()) + " items (4 advertise, 3 game, 6 props, 3 target)"));
   EXPECT_THAT(events, Contains(HasSubstr("placed props " + std::to_string(models) + "/" + std::to_string(models))));
   EXPECT_EQ(events.back(), "loaded: the loading bar is full");
   EXPECT_THAT(run.lines, Contains(HasSubstr("loading bar 100%"))) << "the timeline is printed as it goes";
@@ -126,6 +126,10 @@ TEST_F(DesktopRunTest, WhatCannotBeDoneEndsTheRunWithOneClearLine) {
       {"unreachable point", {"--scenario", Scenario(R"([{"wait": 0.5}, {"walkTo": [0, -40]}])")},
        "step 2 (walk to (0, -40)): "},
       {"unreachable backend", {"--backend", refused}, "cannot reach the backend at " + refused},
+      {"unknown destination", {"--scenario", Scenario(R"([{"navigate": "不存在"}])")},
+       "step 1 (navigate to 不存在): no navigation destination named \"不存在\" (there are \"A12 登机口\""},
+      {"following without a run", {"--scenario", Scenario(R"([{"follow": true}])")},
+       "step 1 (follow the route): no navigation run was started"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +142,21 @@ TEST_F(DesktopRunTest, WhatCannotBeDoneEndsTheRunWithOneClearLine) {
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     EXPECT_NE(Report()["outcome"], "ok");
   }
+}
+
+TEST_F(DesktopRunTest, ANavigationRunLeadsRoundTheCornerToItsDestinationWithTheGuideAhead) {
+  RunResult run = Run({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/navigate.json", "--report", ReportPath()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const Json navigation = Report()["navigation"];
+  EXPECT_EQ(navigation["target"], "东侧洗手间");
+  EXPECT_EQ(navigation["arrived"], true);
+  const double route = navigation["routeLength"];
+  EXPECT_GT(route, 48 + 5) << "the corridor is entered round the hall's corner, not straight from the entrance";
+  EXPECT_NEAR(navigation["distanceWalked"].get<double>(), route - 5, 1.5) << "the user followed the route to 5 m";
+  EXPECT_NEAR(navigation["seconds"].get<double>(), (route - 5) / 1.2, 3) << "at walking speed";
+  EXPECT_GT(navigation["guideWalked"].get<double>(), route - 8);
+  EXPECT_GT(navigation["guideAhead"].get<double>(), 0.9);
+  EXPECT_THAT(run.lines, Contains(HasSubstr("arrived at A12 登机口")));
 }
 
 TEST_F(DesktopRunTest, ATakenBackendPortIsOneLineAndAFailure) {
