@@ -12,6 +12,7 @@
 #include "frontends/SelectScene.h"
 #include "minigames/ActivityMgr.h"
 #include "minigames/MiniGameController.h"
+#include "minigames/MiniGamePanels.h"
 #include "navigation/IsNavigationTarget.h"
 #include "props/AreaController.h"
 #include "ui/UIPanelMgr.h"
@@ -22,6 +23,7 @@ namespace {
 
 void RegisterBehaviours() {
   MiniGameController::Register();
+  RegisterMiniGamePanels();
   UIPanelMgr::RegisterPanel("ActivityPanel", [](GameObject& child) -> UIPanelBase* {
     return child.AddComponent<ActivityMgr>();
   });
