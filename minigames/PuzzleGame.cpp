@@ -78,20 +78,24 @@ void PuzzleGame::GameBegin() {
 }
 
 void PuzzleGame::Deal() {
-  m_won = false;
-  m_result.clear();
-  m_deal.clear();
-  std::vector<int> remaining;
+  std::vector<int> remaining, parts;
   for (size_t k = 0; k < itemList.size(); ++k) remaining.push_back(static_cast<int>(k));
-  for (size_t i = 0; i < itemList.size(); ++i) {
+  while (!remaining.empty()) {
     const int pick = Random::Range(0, static_cast<int>(remaining.size()));
-    const int k = remaining[static_cast<size_t>(pick)];
+    parts.push_back(remaining[static_cast<size_t>(pick)]);
     remaining.erase(remaining.begin() + pick);
-    m_deal.push_back(k);
-    m_result += std::to_string(k);
-    if (PuzzleItem* item = itemList[i].Get()) {
-      item->Init(static_cast<int>(i), k < static_cast<int>(sprites.size()) ? sprites[static_cast<size_t>(k)] : nullptr, k);
-    }
+  }
+  DealParts(parts);
+}
+
+void PuzzleGame::DealParts(const std::vector<int>& parts) {
+  m_won = false;
+  m_deal = parts;
+  m_result = Joined(parts);
+  for (size_t i = 0; i < itemList.size() && i < parts.size(); ++i) {
+    const int k = parts[i];
+    const bool known = k >= 0 && k < static_cast<int>(sprites.size());
+    if (PuzzleItem* item = itemList[i].Get()) item->Init(static_cast<int>(i), known ? sprites[static_cast<size_t>(k)] : nullptr, k);
   }
   Debug::LogError("----" + m_result);
 }

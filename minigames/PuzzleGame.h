@@ -40,6 +40,8 @@ class PuzzleGame : public MiniGameBase {
   void Reset() override;
   /// The drop rule, run when a piece's drag ends.
   void ChangeItemPos(PuzzleItem& item1);
+  /// Deals part parts[i] to piece i, each piece on its own slot.
+  void DealParts(const std::vector<int>& parts);
   /// True from the win until the next deal.
   bool won() const { return m_won; }
   std::shared_ptr<Component> Clone() const override { return std::make_shared<PuzzleGame>(*this); }

@@ -188,12 +188,17 @@ class KnifeBot : public GameBot {
     lastAngle_ = angle;
     lastTime_ = now;
     const int stuck = Count(*field);
-    if (stuck > counted_ && thrownAt_ >= 0 && flight_ < 0) flight_ = static_cast<float>(now - thrownAt_);
+    if (stuck > counted_) {
+      if (flight_ < 0) flight_ = static_cast<float>(now - thrownAt_);
+      inFlight_ = false;
+    }
     counted_ = stuck;
-    if (!KnifeWaiting(*root) || !Choose(*disc, rect->pivotScreenPoint())) return;
+    // A knife in the air will stick at the point of impact: wait until it has.
+    if (inFlight_ || !KnifeWaiting(*root) || !Choose(*disc, rect->pivotScreenPoint())) return;
     press_ = Centre(*launch);
     input.TouchDown(0, press_);
     pressed_ = true;
+    inFlight_ = true;
     thrownAt_ = now;
   }
 
@@ -231,6 +236,7 @@ class KnifeBot : public GameBot {
   static constexpr float kFirstGuess = 0.4f;
   bool win_;
   bool pressed_ = false;
+  bool inFlight_ = false;
   Vec2 press_{0, 0};
   float lastAngle_ = 0;
   double lastTime_ = -1;
