@@ -1,6 +1,6 @@
 #pragma once
 // The JSON report of a run: whether the floor loaded, what was placed where, what is awake and
-// on screen at the end, the timeline.
+// on screen at the end, the games played, the timeline.
 #include <string>
 
 #include "engine/json/JsonValue.h"
@@ -9,8 +9,9 @@ namespace pel::desktop {
 
 class Timeline;
 
-/// What the module holds now. `outcome` is "ok" or the line the run ended with.
-JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome);
+/// What the module holds now, with the games the scenario played. `outcome` is "ok" or the
+/// line the run ended with.
+JsonValue BuildReport(bool loaded, const Timeline& timeline, const JsonValue& games, const std::string& outcome);
 /// Writes `report` to `path`; false with `error` set when it cannot.
 bool WriteReport(const std::string& path, const JsonValue& report, std::string& error);
 

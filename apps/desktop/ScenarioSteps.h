@@ -21,6 +21,8 @@ struct ScenarioContext {
   SimulatedUser& user;
   /// The simulated phone reports a location fix every second while set.
   bool& locating;
+  /// The games played so far, for the report.
+  JsonValue& games;
 };
 
 enum class StepState { Running, Done, Failed };
