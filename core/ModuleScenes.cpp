@@ -11,19 +11,36 @@
 #include "engine/ui/UILayoutAssets.h"
 #include "frontends/SelectScene.h"
 #include "minigames/ActivityMgr.h"
+#include "minigames/MiniGameBase.h"
 #include "minigames/MiniGameController.h"
 #include "minigames/MiniGamePanels.h"
 #include "navigation/IsNavigationTarget.h"
 #include "props/AreaController.h"
+#include "props/DimandController.h"
+#include "props/RedPackage3DManager.h"
+#include "props/RedPackageController.h"
+#include "props/TicketGenerator.h"
+#include "props/TreatureController.h"
 #include "ui/UIPanelMgr.h"
 #include "ui/UIRedPackagePanel.h"
 
 namespace pel {
 namespace {
 
+bool RainGameBegun() {
+  UIPanelMgr* panels = UIPanelMgr::Instance();
+  auto* rain = panels ? dynamic_cast<MiniGameBase*>(panels->m_RedPackageGamePanel.Get()) : nullptr;
+  return rain && rain->isBegin;
+}
+
 void RegisterBehaviours() {
   MiniGameController::Register();
   RegisterMiniGamePanels();
+  DimandController::Register();
+  TreatureController::Register();
+  TicketGenerator::Register();
+  TicketGenerator::rainGameBegun = RainGameBegun;
+  RedPackageController::Register();
   UIPanelMgr::RegisterPanel("ActivityPanel", [](GameObject& child) -> UIPanelBase* {
     return child.AddComponent<ActivityMgr>();
   });
@@ -71,6 +88,7 @@ void BuildCamera() {
   GameObject* camera = GameObject::Create("Main Camera");
   camera->SetTag("MainCamera");
   camera->AddComponent<Camera>();
+  RedPackage3DManager::Create(*camera);
 }
 
 void BuildDesktopTestScene() {

@@ -139,7 +139,7 @@ void KnifeGame::ThrowKnife() {
 
 void KnifeGame::GameSuccess() {
   isGameOver = true;
-  GrantAndShowResult(sceneId, couponIdList, resultText);
+  GrantAndShowResult(kGameName, sceneId, couponIdList, resultText);
   if (GameObject* panel = successEndPanel.Get()) panel->SetActive(true);
   if (ActivityMgr* activity = ActivityMgr::Instance()) activity->SetCurrentGameState();
   Debug::LogError("Success");

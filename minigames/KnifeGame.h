@@ -17,6 +17,8 @@ class KnifeGame : public MiniGameBase {
   /// Seconds from a throw to the next knife.
   static constexpr double kNextKnifeDelay = 0.1;
 
+  static constexpr const char* kGameName = "飞刀游戏";
+
   static KnifeGame* Instance();
 
   Ref<Circle> circle;

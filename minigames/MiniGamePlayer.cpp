@@ -9,6 +9,7 @@
 #include "minigames/MiniGameRedPackage.h"
 #include "minigames/MiniGameReward.h"
 #include "minigames/RedPackageGame.h"
+#include "props/GrantResults.h"
 #include "ui/UIChildren.h"
 
 namespace pel {
@@ -58,8 +59,9 @@ void MiniGamePlayer::Catch(MiniGameRedPackage& packet) {
   Ref<MiniGamePlayer> self(this);
   NetWorkManager::Instance()->GainCoupon(sceneId, {couponId}, [self, round](const std::optional<GainCoupon>& answer) {
     const GainResultListItem* result = FirstResult(answer);
-    if (!result || !IsGranted(*result)) {
+    if (!result || !GrantResults::IsGranted(*result)) {
       Debug::LogError("领券失败：");
+      if (result) GrantResults::Report(RedPackageGame::kGameName, {*result}, "");
       return;
     }
     Debug::LogError("领券成功：" + std::to_string(result->couponId));
@@ -67,7 +69,7 @@ void MiniGamePlayer::Catch(MiniGameRedPackage& packet) {
     // An answer for a game that has ended changes nothing of a later one.
     if (!self || !now || now->round() != round || !now->isBegin) return;
     ++now->gainCouponCount;
-    self->ShowLabel(result->couponId);
+    self->ShowLabel(*result);
   });
 }
 
@@ -91,24 +93,20 @@ void MiniGamePlayer::HideLabels() {
   }
 }
 
-void MiniGamePlayer::ShowLabel(int couponId) {
+void MiniGamePlayer::ShowLabel(const GainResultListItem& result) {
   Text* label = Spawn();
   if (!label || !rect) return;
   auto* shape = label->GetComponent<RectTransform>();
   const float height = rect->rect().height;
   shape->anchoredPosition = rect->anchoredPosition + Vec2{0, 1.8f * height - Canvas::screenSize().y / 2};
   label->gameObject()->SetActive(true);
-  if (const Coupon* known = KnownCoupon(couponId)) {
-    label->text = "+" + known->couponName;
-    label->GetComponent<AutoHide>()->Move();
-    return;
-  }
   Ref<Text> pending(label);
-  NetWorkManager::Instance()->QueryCouponInfo(couponId, [pending](const std::optional<Coupon>& coupon) {
+  GrantResults::WithCouponName(result.couponId, [pending, result](const std::string& name) {
     Text* text = pending.Get();
-    if (!coupon || !text) return;
-    text->text = "+" + coupon->couponName;
+    if (!text) return;
+    text->text = "+" + name;
     text->GetComponent<AutoHide>()->Move();
+    GrantResults::Report(RedPackageGame::kGameName, {result}, text->text);
   });
 }
 

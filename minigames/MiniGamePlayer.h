@@ -3,6 +3,7 @@
 // enter its trigger, asking for each packet's coupon at once.
 #include <vector>
 
+#include "backend/BackendRecords.h"
 #include "engine/core/Component.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/ui/RectTransform.h"
@@ -37,7 +38,7 @@ class MiniGamePlayer : public Behaviour<MiniGamePlayer>, public ContactListener2
 
  private:
   void Catch(MiniGameRedPackage& packet);
-  void ShowLabel(int couponId);
+  void ShowLabel(const GainResultListItem& result);
 };
 
 }  // namespace pel

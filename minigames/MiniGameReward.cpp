@@ -1,48 +1,36 @@
 #include "minigames/MiniGameReward.h"
 
 #include "backend/NetWorkManager.h"
-#include "core/GameMgr.h"
 #include "engine/core/Debug.h"
+#include "props/GrantResults.h"
 
 namespace pel {
 namespace {
 
-void ShowResult(const GainResultListItem& result, const Ref<Text>& resultText) {
-  if (!IsGranted(result)) {
+void ShowResult(const std::string& game, const GainResultListItem& result, const Ref<Text>& resultText) {
+  if (!GrantResults::IsGranted(result)) {
     Debug::LogError("领券失败:" + std::to_string(result.couponId));
     if (Text* text = resultText.Get()) text->text.clear();
+    GrantResults::Report(game, {result}, "");
     return;
   }
   Debug::LogError("领券成功：" + std::to_string(result.couponId));
-  if (const Coupon* known = KnownCoupon(result.couponId)) {
-    if (Text* text = resultText.Get()) text->text = known->couponName;
-    return;
-  }
-  NetWorkManager::Instance()->QueryCouponInfo(result.couponId, [resultText](const std::optional<Coupon>& coupon) {
-    Text* text = resultText.Get();
-    if (coupon && text) text->text = coupon->couponName;
+  GrantResults::WithCouponName(result.couponId, [game, result, resultText](const std::string& name) {
+    if (Text* text = resultText.Get()) text->text = name;
+    GrantResults::Report(game, {result}, name);
   });
 }
 
 }  // namespace
 
-const Coupon* KnownCoupon(int couponId) {
-  GameMgr* game = GameMgr::Instance();
-  if (!game) return nullptr;
-  auto known = game->couponDic.find(couponId);
-  return known != game->couponDic.end() ? &known->second : nullptr;
-}
-
-bool IsGranted(const GainResultListItem& result) { return result.gainResult == "success"; }
-
 const GainResultListItem* FirstResult(const std::optional<GainCoupon>& answer) {
   return answer && !answer->gainResultList.empty() ? &answer->gainResultList.front() : nullptr;
 }
 
-void GrantAndShowResult(int sceneId, const std::vector<int>& couponIds, Ref<Text> resultText) {
-  NetWorkManager::Instance()->GainCoupon(sceneId, couponIds, [resultText](const std::optional<GainCoupon>& answer) {
+void GrantAndShowResult(const std::string& game, int sceneId, const std::vector<int>& couponIds, Ref<Text> resultText) {
+  NetWorkManager::Instance()->GainCoupon(sceneId, couponIds, [game, resultText](const std::optional<GainCoupon>& answer) {
     if (!answer) return;
-    for (const GainResultListItem& result : answer->gainResultList) ShowResult(result, resultText);
+    for (const GainResultListItem& result : answer->gainResultList) ShowResult(game, result, resultText);
   });
 }
 

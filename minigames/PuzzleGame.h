@@ -19,6 +19,8 @@ class PuzzleGame : public MiniGameBase {
   static constexpr float kPartnerDistance = 125;
   static constexpr double kEndDelay = 0.75;
 
+  static constexpr const char* kGameName = "拼图游戏";
+
   static PuzzleGame* Instance();
 
   /// The pieces, "Item0", "Item1", … of the playing field, in that order.

@@ -12,6 +12,8 @@ class MiniGameRedPackageGenerator;
 
 class RedPackageGame : public MiniGameBase {
  public:
+  static constexpr const char* kGameName = "红包雨游戏";
+
   /// The live panel, or null.
   static RedPackageGame* Instance();
 

@@ -111,6 +111,7 @@ void UIMainPanel::OnBtnRedPackageClick() {
   SetRightBarMaskState(true);
   if (UIPanelMgr* panels = UIPanelMgr::Instance()) panels->HideAllPanel({});
   if (UITipsMgr* tips = UIMgr::Tips()) tips->HideAllTips({});
+  if (showRedPackage) showRedPackage();
 }
 
 void UIMainPanel::OnBtnTeachClick() {

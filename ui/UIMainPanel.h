@@ -23,6 +23,8 @@ class UIMainPanel : public UIPanelBase {
   Ref<Button> m_BtnRedPackage;
   /// The panel's third child.
   Ref<GameObject> m_RightBarMask;
+  /// Shows the full-screen red packet; set by the red packet props, which build on the UI.
+  static inline std::function<void()> showRedPackage;
 
   /// Looks up the controls, connects the buttons and shows the level-0 icon (without tips); the
   /// panel counts as visible when its object is active.

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "apps/desktop/GrantRecord.h"
 #include "apps/desktop/LoadWatcher.h"
 #include "apps/desktop/RunReport.h"
 #include "apps/desktop/ScenarioSteps.h"
@@ -124,10 +125,12 @@ class Session {
         world_(world),
         timeline_(world),
         watcher_(world, timeline_, std::move(backendUrl)),
+        grants_(timeline_),
         steps_(std::move(steps)) {}
 
   Timeline& timeline() { return timeline_; }
   const JsonValue& games() const { return games_; }
+  const std::vector<GrantShown>& grants() const { return grants_.grants(); }
   bool loaded() const { return watcher_.loaded(); }
 
   /// Runs to the end; returns "ok" or the line that ended the run.
@@ -221,6 +224,7 @@ class Session {
   World& world_;
   Timeline timeline_;
   LoadWatcher watcher_;
+  GrantRecord grants_;
   SimulatedUser user_;
   std::vector<std::unique_ptr<ScenarioStep>> steps_;
   size_t next_ = 0;
@@ -235,7 +239,8 @@ int Finish(Session& session, const DesktopOptions& options, const std::string& o
   if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", outcome.c_str());
   if (!options.reportFile.empty()) {
     std::string error;
-    if (!WriteReport(options.reportFile, BuildReport(session.loaded(), session.timeline(), session.games(), outcome), error)) {
+    if (!WriteReport(options.reportFile,
+                     BuildReport(session.loaded(), session.timeline(), outcome, session.grants(), session.games()), error)) {
       std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
       status = 1;
     }

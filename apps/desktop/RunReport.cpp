@@ -53,9 +53,23 @@ JsonValue ShownPanels() {
   return shown;
 }
 
+JsonValue Grants(const std::vector<GrantShown>& grants) {
+  JsonValue list = JsonValue::MakeArray();
+  for (const GrantShown& g : grants) {
+    JsonValue grant = JsonValue::MakeObject();
+    grant.Set("prop", g.prop);
+    grant.Set("couponId", g.couponId);
+    grant.Set("granted", g.granted);
+    grant.Set("shown", g.shown);
+    list.Push(std::move(grant));
+  }
+  return list;
+}
+
 }  // namespace
 
-JsonValue BuildReport(bool loaded, const Timeline& timeline, const JsonValue& games, const std::string& outcome) {
+JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome,
+                      const std::vector<GrantShown>& grants, const JsonValue& games) {
   JsonValue report = JsonValue::MakeObject();
   report.Set("loaded", loaded);
   report.Set("outcome", outcome);
@@ -68,6 +82,7 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const JsonValue& ga
   report.Set("signalIndex", game ? game->signalIndex : 0);
   report.Set("awake", AwakeProps());
   report.Set("activePanels", ShownPanels());
+  report.Set("grants", Grants(grants));
   report.Set("games", games);
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {

@@ -39,7 +39,8 @@ TEST(GamesRunTest, TheGamesScenarioWinsTheRainAndThePuzzleLosesThenWinsTheKnifeG
   while (desktop.ReadLine(line, 240000)) lines.push_back(line);
   ASSERT_EQ(desktop.Wait(10000), 0) << desktop.Errors();
 
-  const Json games = Json::parse(std::ifstream(report))["games"];
+  const Json whole = Json::parse(std::ifstream(report));
+  const Json& games = whole["games"];
   ASSERT_EQ(games.size(), 4u) << games.dump();
   std::vector<std::string> played;
   for (const Json& game : games) played.push_back(game["name"].get<std::string>() + " " + game["result"].get<std::string>());
@@ -51,6 +52,11 @@ TEST(GamesRunTest, TheGamesScenarioWinsTheRainAndThePuzzleLosesThenWinsTheKnifeG
   EXPECT_EQ(games[1]["grants"], Json({1009}));
   EXPECT_EQ(games[2]["grants"], Json::array());
   EXPECT_EQ(games[3]["grants"], Json({1010}));
+  // The results as shown: the end panels' coupon names, the rain's floating labels.
+  EXPECT_THAT(whole["grants"], ::testing::Contains(Json{{"prop", "拼图游戏"}, {"couponId", 1009}, {"granted", true}, {"shown", "快餐8折券"}}));
+  EXPECT_THAT(whole["grants"], ::testing::Contains(Json{{"prop", "飞刀游戏"}, {"couponId", 1010}, {"granted", true}, {"shown", "饮品买一送一"}}));
+  EXPECT_THAT(whole["grants"], ::testing::Contains(Json{{"prop", "红包雨游戏"}, {"couponId", rain[0]}, {"granted", true},
+                                                        {"shown", rain[0] == 1006 ? "+红包雨2元券" : rain[0] == 1007 ? "+红包雨5元券" : "+红包雨10元券"}}));
   for (int coupon : rain) EXPECT_TRUE(Gained(backend.base(), coupon)) << coupon;
   EXPECT_TRUE(Gained(backend.base(), 1009));
   EXPECT_TRUE(Gained(backend.base(), 1010));
