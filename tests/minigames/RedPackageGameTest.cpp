@@ -135,10 +135,12 @@ TEST_F(RedPackageGameTest, OnlyPacketsWithACouponAreGrantedAndEachCatchFloatsIts
   ASSERT_TRUE(RunUntil([&] { return game->gainCouponCount == 3; }));
   EXPECT_EQ(catcher->textList.size(), 3u) << "both labels were still floating";
   ASSERT_TRUE(RunUntil([&] { return Labels().empty(); })) << "each label hides a second after its text is set";
+  Drop(1001);
+  ASSERT_TRUE(RunUntil([&] { return Labels().size() == 1 && Labels()[0].size() > 1; }));
+  EXPECT_EQ(catcher->textList.size(), 3u) << "a hidden label is taken again";
   Drop(1006);
   ASSERT_TRUE(RunUntil([&] { return Logged("领券失败：") == 1; })) << "a second grant of the same coupon is refused";
-  EXPECT_EQ(game->gainCouponCount, 3);
-  EXPECT_TRUE(Labels().empty());
+  EXPECT_EQ(game->gainCouponCount, 4);
 }
 
 TEST_F(RedPackageGameTest, CatchesCountOnlyForRedPacketsWhileTheGameHasBegun) {
