@@ -30,7 +30,9 @@ void MakeKnife(GameObject& prefab) {
   body->freezeRotation = true;
   body->gravityScale = 0;
   if (prefab.GetComponents<BoxCollider2D>().empty()) {
-    const Vec2 size = prefab.GetComponent<RectTransform>() ? prefab.GetComponent<RectTransform>()->sizeDelta : Vec2{40, 240};
+    const auto* rect = prefab.GetComponent<RectTransform>();
+    const Vec2 size = rect ? rect->sizeDelta : Vec2{40, 240};
+    // Blade and handle, switched on when thrown.
     for (float side : {1.0f, -1.0f}) {
       auto* box = prefab.AddComponent<BoxCollider2D>();
       box->size = {size.x, size.y / 2};

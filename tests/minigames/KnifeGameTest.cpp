@@ -117,5 +117,16 @@ TEST_F(KnifeGameTest, AKnifeStrikingAStuckOneBouncesStopsTheDiscAndLoses) {
   EXPECT_TRUE(next->isFire);
 }
 
+TEST_F(KnifeGameTest, TheResultTextShowsAKnownNameAtOnceAndALaterOneWhenItsQueryAnswers) {
+  game_->couponDic[1010].couponName = "已知的券";
+  game->couponIdList = {1010, 1011};
+  game->GameSuccess();
+  EXPECT_TRUE(Won());
+  ASSERT_TRUE(RunUntil([&] { return !game->resultText->text.empty(); }));
+  EXPECT_EQ(game->resultText->text, "已知的券") << "the first name, known, is shown with the answer";
+  ASSERT_TRUE(RunUntil([&] { return game->resultText->text == "免税店满500减80"; })) << "the second once queried";
+  EXPECT_EQ(Logged("领券成功：1010") + Logged("领券成功：1011"), 2);
+}
+
 }  // namespace
 }  // namespace pel
