@@ -156,6 +156,23 @@ TEST_F(RedPackageGameTest, CatchesCountOnlyForRedPacketsWhileTheGameHasBegun) {
   EXPECT_TRUE(stray->gameObject()->activeSelf()) << "only bodies tagged RedPackage are caught";
 }
 
+TEST_F(RedPackageGameTest, TheCatcherFollowsTheFingerWithinABand150PixelsInFromEitherEdge) {
+  Begin({}, 20);
+  Run(3.7);
+  Input& input = world_->input();
+  input.TouchDown(0, {540, 100});
+  Run(0.02);
+  input.TouchMove(0, {560, 100});
+  Run(0.02);
+  EXPECT_NEAR(catcher->rect->anchoredPosition.x, 20 * 60 * 0.02, 1e-3) << "the finger's movement times 60 times the frame time";
+  input.TouchMove(0, {1060, 100});
+  Run(0.02);
+  EXPECT_FLOAT_EQ(catcher->rect->anchoredPosition.x, 1080 / 2 - 150);
+  input.TouchMove(0, {20, 100});
+  Run(0.02);
+  EXPECT_FLOAT_EQ(catcher->rect->anchoredPosition.x, -(1080 / 2 - 150));
+}
+
 TEST_F(RedPackageGameTest, AnAnswerArrivingAfterItsGameEndedChangesNothingInTheNext) {
   Begin({}, 20);
   Run(3.7);
