@@ -43,7 +43,7 @@ class PuzzleGameTest : public test::GameFixture {
 TEST_F(PuzzleGameTest, SwappingUntilEachPartSitsInItsSlotWinsGrantsAndEndsLater) {
   game->DealParts({2, 0, 3, 1, 4, 5, 6, 7, 8});
   EXPECT_EQ(game->m_result, "203145678");
-  // Part 0 is on piece 1, part 1 on piece 3, part 2 on piece 0, part 3 on piece 2.
+  // The picture's part 0 is on piece 1, part 1 on piece 3, part 2 on piece 0, part 3 on piece 2.
   DropAt(1, slots_[0]);
   Run(0.5);
   EXPECT_FALSE(game->won());
