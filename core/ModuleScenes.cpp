@@ -14,6 +14,7 @@
 #include "minigames/ActivityMgr.h"
 #include "minigames/MiniGameBase.h"
 #include "minigames/MiniGameController.h"
+#include "minigames/MiniGamePanels.h"
 #include "navigation/IsNavigationTarget.h"
 #include "navigation/DuckController.h"
 #include "navigation/NavigationPath.h"
@@ -46,6 +47,7 @@ void RegisterBehaviours() {
   GifController::Register();
   FxShaderController::Register();
   StoreTitleController::Register();
+  RegisterMiniGamePanels();
   DimandController::Register();
   TreatureController::Register();
   TicketGenerator::Register();

@@ -39,13 +39,24 @@ void MiniGameBase::Init() {
   failedEndPanel = Part(transform(), "FailedEndPanel");
   btnBegin = FindInDescendants<Button>(transform(), "BtnBegin");
   btnClose1 = FindInDescendants<Button>(transform(), "BtnClose1");
+  // The panel registry initialises panels that may have initialised themselves already.
+  if (m_bound) return;
+  m_bound = true;
   Ref<MiniGameBase> self(this);
-  if (Button* begin = btnBegin.Get()) begin->onClick.AddListener([self] {
-    if (self) self->GameBegin();
-  });
-  if (Button* close = btnClose1.Get()) close->onClick.AddListener([self] {
-    if (self) self->GameClose1();
-  });
+  auto bind = [self](Button* button, void (MiniGameBase::*step)()) {
+    if (button) button->onClick.AddListener([self, step] {
+      if (MiniGameBase* game = self.Get()) (game->*step)();
+    });
+  };
+  bind(btnBegin.Get(), &MiniGameBase::GameBegin);
+  bind(btnClose1.Get(), &MiniGameBase::GameClose1);
+  for (const Ref<GameObject>* panel : {&successEndPanel, &failedEndPanel}) {
+    GameObject* end = panel->Get();
+    if (!end) continue;
+    bind(FindInDescendants<Button>(end->transform(), "BtnRePlay"), &MiniGameBase::GameRePlay);
+    bind(FindInDescendants<Button>(end->transform(), "BtnNextLevel"), &MiniGameBase::NextGameLevel);
+    bind(FindInDescendants<Button>(end->transform(), "BtnClose2"), &MiniGameBase::GameClose2);
+  }
 }
 
 void MiniGameBase::Show(float, std::function<void()>) {

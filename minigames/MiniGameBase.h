@@ -31,7 +31,8 @@ class MiniGameBase : public UIPanelBase {
 
   /// Binds the authored parts by name ("GameContent", "GameInfoPanel", "SuccessEndPanel",
   /// "FailedEndPanel", "BtnBegin", "BtnClose1"; each may be absent) and connects the start and
-  /// close buttons. Run by the panel registry, also while the panel is hidden.
+  /// close buttons, and the end panels' "BtnRePlay", "BtnNextLevel" and "BtnClose2". Run by
+  /// the panel registry, also while the panel is hidden; buttons are connected once.
   void Init() override;
   /// The entry screen, instead of the base animation; nothing while the activity panel is open.
   void Show(float waitTime, std::function<void()> action) override;
@@ -47,6 +48,9 @@ class MiniGameBase : public UIPanelBase {
  protected:
   /// Shows the main panel and clears the activity panel's `isPlaying`.
   static void BackToMainPanel();
+
+ private:
+  bool m_bound = false;
 };
 
 }  // namespace pel

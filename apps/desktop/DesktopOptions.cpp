@@ -48,6 +48,12 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
     Vec2 point;
     if (!ParsePoint(value, point)) o.error = "--start needs x,z in metres";
     o.start = point;
+  } else if (option == "--seed") {
+    double seed = 0;
+    if (!ParseNumber(value, seed) || seed < 0 || seed > 4294967295.0 || seed != static_cast<double>(static_cast<uint32_t>(seed))) {
+      o.error = "--seed needs a whole number from 0 to 4294967295";
+    }
+    o.seed = static_cast<uint32_t>(seed);
   } else if (option == "--data") {
     o.dataDir = value;
   } else {
@@ -96,6 +102,7 @@ std::string DesktopUsage() {
       "  --report FILE    write the run's report as JSON\n"
       "  --start X,Z      where the simulated user starts (default: the floor's entrance)\n"
       "  --data DIR       the read-only data folder (default: ../data beside the program)\n"
+      "  --seed N         seed of the random source (default 1), so that a run replays\n"
       "  --help           this text\n\n"
       "Scenario steps:\n";
   text += ScenarioStepTable();

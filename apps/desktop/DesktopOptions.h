@@ -1,5 +1,6 @@
 #pragma once
 // The command line of pelorin-desktop.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct DesktopOptions {
   double seconds = 120;
   std::string scenarioFile;
   std::string reportFile;
+  /// Seeds the random source, so that a run (the games' players included) replays.
+  uint32_t seed = 1;
   /// Where the simulated user stands at start (x, z); unset: the floor's entrance.
   std::optional<Vec2> start;
   /// The read-only data folder (packaged bundles, content cache); empty: beside the program.

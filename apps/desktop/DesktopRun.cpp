@@ -19,6 +19,7 @@
 #include "core/ModuleScenes.h"
 #include "core/PelorinSettings.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
 #include "frontends/SelectScene.h"
@@ -130,6 +131,7 @@ class Session {
         steps_(std::move(steps)) {}
 
   Timeline& timeline() { return timeline_; }
+  const JsonValue& games() const { return games_; }
   const std::vector<GrantShown>& grants() const { return grants_.grants(); }
   bool loaded() const { return watcher_.loaded(); }
 
@@ -208,7 +210,7 @@ class Session {
       timeline_.Add("step " + std::to_string(next_ + 1) + "/" + std::to_string(steps_.size()) + ": " + step.Describe());
       stepAnnounced_ = true;
     }
-    ScenarioContext context{world_, user_, locating_, &timeline_};
+    ScenarioContext context{world_, user_, locating_, games_, &timeline_};
     std::string error;
     switch (step.Advance(context, error)) {
       case StepState::Running: return {};
@@ -233,6 +235,7 @@ class Session {
   bool stepAnnounced_ = false;
   bool locating_ = true;
   double nextFix_ = 0;
+  JsonValue games_ = JsonValue::MakeArray();
 };
 
 int Finish(Session& session, const DesktopOptions& options, const std::string& outcome) {
@@ -240,7 +243,8 @@ int Finish(Session& session, const DesktopOptions& options, const std::string& o
   if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", outcome.c_str());
   if (!options.reportFile.empty()) {
     std::string error;
-    if (!WriteReport(options.reportFile, BuildReport(session.loaded(), session.timeline(), outcome, session.grants()), error)) {
+    if (!WriteReport(options.reportFile,
+                     BuildReport(session.loaded(), session.timeline(), outcome, session.grants(), session.games()), error)) {
       std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
       status = 1;
     }
@@ -286,6 +290,7 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   RegisterModuleScenes(start);
   world.LoadScene(SelectScene::kMainScene);
 
+  Random::InitState(options.seed);
   Session session(options, world, backendUrl, std::move(steps));
   session.timeline().Add("backend " + backendUrl + (options.backendUrl.empty() ? " (in-process stand-in)" : "") +
                          "; module log " + logPath.string());

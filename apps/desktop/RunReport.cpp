@@ -91,7 +91,7 @@ JsonValue Navigation() {
 }  // namespace
 
 JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome,
-                      const std::vector<GrantShown>& grants) {
+                      const std::vector<GrantShown>& grants, const JsonValue& games) {
   JsonValue report = JsonValue::MakeObject();
   report.Set("loaded", loaded);
   report.Set("outcome", outcome);
@@ -108,6 +108,7 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("activeTips", ShownUnder("Canvas/UI/UITipsMgr"));
   report.Set("grants", Grants(grants));
   report.Set("navigation", Navigation());
+  report.Set("games", games);
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {
     JsonValue event = JsonValue::MakeObject();

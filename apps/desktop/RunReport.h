@@ -1,6 +1,6 @@
 #pragma once
 // The JSON report of a run: whether the floor loaded, what was placed where, what is awake and
-// on screen at the end, the coupon grants, the timeline.
+// on screen at the end, the coupon grants, the games played, the timeline.
 #include <string>
 #include <vector>
 
@@ -11,10 +11,10 @@ namespace pel::desktop {
 
 class Timeline;
 
-/// What the module holds now, with the coupon grants the user saw. `outcome` is "ok" or the
-/// line the run ended with.
+/// What the module holds now, with the coupon grants the user saw and the games the scenario
+/// played. `outcome` is "ok" or the line the run ended with.
 JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome,
-                      const std::vector<GrantShown>& grants);
+                      const std::vector<GrantShown>& grants, const JsonValue& games);
 /// Writes `report` to `path`; false with `error` set when it cannot.
 bool WriteReport(const std::string& path, const JsonValue& report, std::string& error);
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "apps/desktop/NavigationSteps.h"
+#include "apps/desktop/PlayStep.h"
 #include "apps/desktop/SimulatedUser.h"
 #include "core/GlobalDataTools.h"
 #include "engine/core/World.h"
@@ -258,12 +259,38 @@ bool ParseKey(const std::string& name, Key& key) {
 
 using Parser = std::function<std::unique_ptr<ScenarioStep>(const JsonValue& value, std::string& error)>;
 
+/// For a step that takes a second member besides its own: reads the whole step object.
+using WholeParser = std::function<std::unique_ptr<ScenarioStep>(const JsonValue& step, std::string& error)>;
+
 struct StepKind {
   const char* name;
   const char* form;
   const char* meaning;
   Parser parse;
+  /// The second member the step may take, and its reader; none for one-member steps.
+  const char* option = nullptr;
+  WholeParser parseWhole = {};
 };
+
+std::unique_ptr<ScenarioStep> ParsePlay(const JsonValue& step, std::string& error) {
+  const JsonValue& name = step.members()[0].second;
+  const JsonValue* bot = step.Find("bot");
+  if (name.kind() != JsonValue::Kind::String) {
+    error = "needs a game name";
+    return nullptr;
+  }
+  if (bot && (bot->kind() != JsonValue::Kind::String || (bot->asString() != "win" && bot->asString() != "lose"))) {
+    error = "\"bot\" is \"win\" or \"lose\"";
+    return nullptr;
+  }
+  const bool win = !bot || bot->asString() == "win";
+  auto walk = [](std::string s) -> std::unique_ptr<ScenarioStep> { return std::make_unique<WalkToObjectStep>(std::move(s)); };
+  auto tap = [](std::string s) -> std::unique_ptr<ScenarioStep> { return std::make_unique<TapStep>(std::move(s)); };
+  auto tapUI = [](std::string s) -> std::unique_ptr<ScenarioStep> { return std::make_unique<TapUIStep>(std::move(s)); };
+  auto play = MakePlayStep(name.asString(), win, walk, tap, tapUI);
+  if (!play) error = "needs \"红包雨游戏\", \"拼图游戏\" or \"飞刀游戏\"";
+  return play;
+}
 
 std::unique_ptr<ScenarioStep> Text(const JsonValue& v, std::string& error,
                                    const std::function<std::unique_ptr<ScenarioStep>(std::string)>& make) {
@@ -333,19 +360,32 @@ const std::vector<StepKind>& Kinds() {
          }
          return MakeFollowStep();
        }},
+      {"play", "{\"play\": \"GAME\", \"bot\": \"win\"|\"lose\"}",
+       "walk to the game's prop, open and start it, let a scripted player play it to its end (the knife game to "
+       "win or lose; the others are always won), then close it; the report lists it under \"games\"",
+       {}, "bot", &ParsePlay},
   };
   return kinds;
 }
 
 std::unique_ptr<ScenarioStep> ParseStep(const JsonValue& step, std::string& error) {
-  if (step.kind() != JsonValue::Kind::Object || step.members().size() != 1) {
+  if (step.kind() != JsonValue::Kind::Object || step.members().empty() || step.members().size() > 2) {
     error = "a step is an object with one member";
     return nullptr;
   }
   const auto& [name, value] = step.members()[0];
   for (const StepKind& kind : Kinds()) {
     if (name == kind.name) {
-      auto parsed = kind.parse(value, error);
+      const bool second = step.members().size() == 2;
+      if (second && !kind.option) {
+        error = "a step is an object with one member";
+        return nullptr;
+      }
+      if (second && step.members()[1].first != kind.option) {
+        error = "\"" + name + "\" takes only \"" + kind.option + "\" besides";
+        return nullptr;
+      }
+      auto parsed = kind.parseWhole ? kind.parseWhole(step, error) : kind.parse(value, error);
       if (!parsed) error = "\"" + name + "\" " + error;
       return parsed;
     }

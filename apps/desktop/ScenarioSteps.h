@@ -22,6 +22,8 @@ struct ScenarioContext {
   SimulatedUser& user;
   /// The simulated phone reports a location fix every second while set.
   bool& locating;
+  /// The games played so far, for the report.
+  JsonValue& games;
   /// Where a step notes what happened; may be null.
   Timeline* timeline = nullptr;
 };

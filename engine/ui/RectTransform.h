@@ -3,7 +3,9 @@
 // fractions of the parent's rectangle (equal anchors: a point; different ones: a stretch),
 // sizeDelta is the size beyond what the anchors span, and anchoredPosition moves the pivot away
 // from the anchor point. A root canvas's rectangle is the screen. The object's transform adds
-// its scale (about the pivot); its position and rotation are not used for UI.
+// its scale (about the pivot) and its turn about the screen axis: children are placed in the
+// turned frame (a knife stuck in a turning disc turns with it), while each rectangle itself is
+// drawn and hit upright. The transform's position is not used for UI.
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Rect.h"
@@ -30,6 +32,10 @@ class RectTransform : public Behaviour<RectTransform> {
   Rect worldRect() const;
   /// Screen pixels per layout unit of this rectangle, along x and y.
   Vec2 screenScale() const;
+  /// Where the pivot lies on the screen, in pixels from the bottom left.
+  Vec2 pivotScreenPoint() const;
+  /// The turn about the screen axis, own and inherited, in degrees (counter-clockwise).
+  float screenAngle() const;
   /// The change of anchoredPosition that moves this rectangle by `screenDelta` pixels (zero for a
   /// root canvas, which the screen places).
   Vec2 ScreenToAnchoredDelta(Vec2 screenDelta) const;
@@ -40,11 +46,13 @@ class RectTransform : public Behaviour<RectTransform> {
   RectTransform* parentRect() const;
 
  private:
-  /// A rectangle's placement: screen point of its pivot, pixels per unit, local rectangle.
+  /// A rectangle's placement: screen point of its pivot, pixels per unit, local rectangle,
+  /// turn in radians.
   struct Frame {
     Vec2 origin;
     Vec2 scale;
     Rect local;
+    float angle = 0;
   };
   Frame ComputeFrame() const;
   Frame ParentFrame() const;

@@ -18,6 +18,9 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
            Case{R"([{"tap": ""}])", "step 1: \"tap\" needs a non-empty text"},
            Case{R"([{"key": "F13"}])", "step 1: \"key\" needs a key name"},
            Case{R"([{"wait": 1, "tap": "x"}])", "step 1: a step is an object with one member"},
+           Case{R"([{"play": "扫雷"}])", "step 1: \"play\" needs \"红包雨游戏\", \"拼图游戏\" or \"飞刀游戏\""},
+           Case{R"([{"play": "飞刀游戏", "bot": "draw"}])", "step 1: \"play\" \"bot\" is \"win\" or \"lose\""},
+           Case{R"([{"play": "飞刀游戏", "speed": 2}])", "step 1: \"play\" takes only \"bot\" besides"},
        }) {
     std::string error;
     auto steps = ParseScenario(*JsonValue::Parse(c.json), error);
@@ -26,11 +29,14 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
   }
   std::string error;
   auto steps = ParseScenario(*JsonValue::Parse(R"([{"wait": 0.5}, {"walkTo": [1, 2]}, {"tapUI": "A/B"},
-                                                   {"key": "Escape"}, {"locate": false}])"),
+                                                   {"key": "Escape"}, {"locate": false},
+                                                   {"play": "飞刀游戏", "bot": "lose"}, {"play": "拼图游戏"}])"),
                              error);
   EXPECT_EQ(error, "");
-  ASSERT_EQ(steps.size(), 5u);
+  ASSERT_EQ(steps.size(), 7u);
   EXPECT_EQ(steps[1]->Describe(), "walk to (1, 2)");
+  EXPECT_EQ(steps[5]->Describe(), "play 飞刀游戏 to lose");
+  EXPECT_EQ(steps[6]->Describe(), "play 拼图游戏 to win");
 }
 
 }  // namespace
