@@ -1,12 +1,11 @@
 #include "servers/positioning/SignedRequest.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 
 #include "engine/json/JsonValue.h"
+#include "servers/http/FormBody.h"
 
 namespace pel::vps_server {
 namespace {
@@ -69,10 +68,8 @@ std::optional<SignedRequest> ReadJsonRequest(const std::string& body, std::strin
 }
 
 std::optional<SignedRequest> ReadFormRequest(const std::string& body) {
-  httplib::Params params;
-  httplib::detail::parse_query_text(body, params);
   SignedRequest request;
-  for (const auto& [key, value] : params) {
+  for (const auto& [key, value] : http_server::ParseForm(body)) {
     if (key == "sign") {
       request.sign = value;
     } else {
