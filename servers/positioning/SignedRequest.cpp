@@ -1,8 +1,8 @@
 #include "servers/positioning/SignedRequest.h"
 
 #include <charconv>
+#include <cstdint>
 #include <chrono>
-#include <cstdlib>
 
 #include "engine/json/JsonValue.h"
 #include "servers/http/FormBody.h"
@@ -29,7 +29,10 @@ std::string CheckFreshness(const SignedRequest& request, const SignatureRule& ru
   const int64_t nowInUnit = rule.seconds ? std::chrono::duration_cast<std::chrono::seconds>(now).count()
                                          : std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
   const int64_t window = static_cast<int64_t>(rule.freshnessSeconds) * (rule.seconds ? 1 : 1000);
-  if (std::llabs(nowInUnit - *stamp) > window) {
+  // Unsigned, so that a stamp at either end of the range cannot overflow the distance.
+  const uint64_t distance = nowInUnit >= *stamp ? static_cast<uint64_t>(nowInUnit) - static_cast<uint64_t>(*stamp)
+                                                : static_cast<uint64_t>(*stamp) - static_cast<uint64_t>(nowInUnit);
+  if (distance > static_cast<uint64_t>(window)) {
     return std::string("the timestamp is not within ") + std::to_string(rule.freshnessSeconds) + " s of now (in " +
            (rule.seconds ? "seconds" : "milliseconds") + ")";
   }
