@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -57,12 +58,12 @@ std::string UrlHost(const std::string& address) {
 struct Journal {
   void Add(const ServerRequest& request, int status) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (requests.size() >= kJournalLength) requests.erase(requests.begin());
+    if (requests.size() >= kJournalLength) requests.pop_front();
     requests.push_back({request.path, request.body, request.Header("Content-Type"), request.Header("Accept"), status});
   }
 
   mutable std::mutex mutex;
-  std::vector<ReceivedRequest> requests;
+  std::deque<ReceivedRequest> requests;
 };
 
 /// One port: its calls and the HTTP front serving them. POST calls read the body; GET calls
@@ -185,7 +186,7 @@ TestLocaliser& VpsServer::localiser() { return impl_->localiser; }
 
 std::vector<ReceivedRequest> VpsServer::received() const {
   std::lock_guard<std::mutex> lock(impl_->journal.mutex);
-  return impl_->journal.requests;
+  return {impl_->journal.requests.begin(), impl_->journal.requests.end()};
 }
 
 bool VpsServer::Run() {
