@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <google/protobuf/stubs/logging.h>
+
+#include "engine/core/Debug.h"
 #include "engine/json/JsonValue.h"
 #include "engine/net/Http.h"
-#include "fuzz/FuzzQuiet.h"
 #include "servers/http/FormBody.h"
 #include "servers/positioning/FrameCalls.h"
 #include "servers/positioning/SessionCalls.h"
@@ -15,7 +17,13 @@
 #include "servers/positioning/TestLocaliser.h"
 #include "vpas.pb.h"
 
-PEL_FUZZ_QUIET_LOG
+// Quiet, as the other targets are; the protocol-buffers library also logs every string field
+// that is not UTF-8.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  pel::Debug::SetEnabled(false);
+  google::protobuf::SetLogHandler([](google::protobuf::LogLevel, const char*, int, const std::string&) {});
+  return 0;
+}
 
 namespace {
 
