@@ -2,12 +2,6 @@
 // HTTP client, the model list at many clients opening fresh connections, the scene list at 16
 // clients on kept-alive connections, and the scene list called in-process at 1 and 16 threads.
 // Usage: backend_bench [SCENE_LIST_BASELINE_PER_SECOND]  (the 16-client figure it is compared with)
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,15 +13,17 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/World.h"
-#include "engine/net/Http.h"
+#include "bench/LoopbackClients.h"
 #include "servers/backend/BackendCalls.h"
 #include "servers/backend/BackendDatabase.h"
 #include "servers/backend/BackendServer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using pel::bench::Clock;
+using pel::bench::LoopbackConnection;
+using pel::bench::ModuleClientMs;
+using pel::bench::Ms;
 using pel::backend_server::BackendServer;
 
 std::string Envelope(const std::string& request) {
@@ -36,71 +32,6 @@ std::string Envelope(const std::string& request) {
 
 const std::string kModelList = Envelope(R"({"airportCode":"SHA","floor":"F2"})");
 const std::string kSceneList = Envelope(R"({"modelId":1})");
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-/// A plain blocking HTTP/1.1 client on one connection: the request goes out in one write.
-class Connection {
- public:
-  explicit Connection(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int yes = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Close();
-  }
-  ~Connection() { Close(); }
-  bool open() const { return fd_ >= 0; }
-  /// Posts `body` to `path`; false unless a 200 answer arrived whole.
-  bool Post(const std::string& path, const std::string& body, bool close) {
-    std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
-                          (close ? "Connection: close\r\n" : "") + "Content-Length: " + std::to_string(body.size()) +
-                          "\r\n\r\n" + body;
-    if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
-    std::string in;
-    char buffer[65536];
-    size_t headEnd = std::string::npos, total = 0;
-    for (;;) {
-      ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) return false;
-      in.append(buffer, static_cast<size_t>(n));
-      if (headEnd == std::string::npos && (headEnd = in.find("\r\n\r\n")) != std::string::npos) {
-        size_t at = in.find("Content-Length: ");
-        if (at == std::string::npos || at > headEnd) return false;
-        total = headEnd + 4 + std::strtoul(in.c_str() + at + 16, nullptr, 10);
-      }
-      if (headEnd != std::string::npos && in.size() >= total) return in.compare(0, 12, "HTTP/1.1 200") == 0;
-    }
-  }
-
- private:
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_ = -1;
-};
-
-/// Mean milliseconds of a call made `count` times through the module's client on one world,
-/// after a first call that opens the connection.
-double ModuleClientMs(pel::World& world, const pel::HttpRequest& request, int count) {
-  auto& client = pel::HttpClient::Of(world);
-  auto once = [&] {
-    bool done = false;
-    client.Send(request, [&](const pel::HttpResponse& r) {
-      if (r.status != 200) std::fprintf(stderr, "backend_bench: status %ld for %s\n", r.status, request.url.c_str());
-      done = true;
-    });
-    while (!done) world.Tick(0);
-  };
-  once();
-  auto start = Clock::now();
-  for (int i = 0; i < count; ++i) once();
-  return Ms(Clock::now() - start) / count;
-}
 
 void RoundTrips(BackendServer& server, const std::filesystem::path& dir) {
   pel::ApplicationSettings settings;
@@ -128,7 +59,7 @@ void ManyClients(BackendServer& server, int clients, int callsEach) {
     threads.emplace_back([&, c] {
       for (int i = 0; i < callsEach; ++i) {
         auto start = Clock::now();
-        Connection connection(server.port());
+        LoopbackConnection connection(server.port());
         if (!connection.open() || !connection.Post("/wireless/ar/queryModelListByAirport", kModelList, true)) ++failed;
         worst[static_cast<size_t>(c)] = std::max(worst[static_cast<size_t>(c)], Ms(Clock::now() - start));
       }
@@ -147,7 +78,7 @@ double SceneListPerSecond(BackendServer& server, int clients, double seconds) {
     threads.emplace_back([&] {
       // The server may end a kept-alive connection after some requests: carry on on a new one.
       while (!stop) {
-        Connection connection(server.port());
+        LoopbackConnection connection(server.port());
         while (!stop && connection.Post("/wireless/ar/querySceneListByModel", kSceneList, false)) ++calls;
       }
     });

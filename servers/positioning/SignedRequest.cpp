@@ -1,12 +1,11 @@
 #include "servers/positioning/SignedRequest.h"
 
-#include <httplib.h>
-
 #include <charconv>
+#include <cstdint>
 #include <chrono>
-#include <cstdlib>
 
 #include "engine/json/JsonValue.h"
+#include "servers/http/FormBody.h"
 
 namespace pel::vps_server {
 namespace {
@@ -30,7 +29,10 @@ std::string CheckFreshness(const SignedRequest& request, const SignatureRule& ru
   const int64_t nowInUnit = rule.seconds ? std::chrono::duration_cast<std::chrono::seconds>(now).count()
                                          : std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
   const int64_t window = static_cast<int64_t>(rule.freshnessSeconds) * (rule.seconds ? 1 : 1000);
-  if (std::llabs(nowInUnit - *stamp) > window) {
+  // Unsigned, so that a stamp at either end of the range cannot overflow the distance.
+  const uint64_t distance = nowInUnit >= *stamp ? static_cast<uint64_t>(nowInUnit) - static_cast<uint64_t>(*stamp)
+                                                : static_cast<uint64_t>(*stamp) - static_cast<uint64_t>(nowInUnit);
+  if (distance > static_cast<uint64_t>(window)) {
     return std::string("the timestamp is not within ") + std::to_string(rule.freshnessSeconds) + " s of now (in " +
            (rule.seconds ? "seconds" : "milliseconds") + ")";
   }
@@ -69,10 +71,8 @@ std::optional<SignedRequest> ReadJsonRequest(const std::string& body, std::strin
 }
 
 std::optional<SignedRequest> ReadFormRequest(const std::string& body) {
-  httplib::Params params;
-  httplib::detail::parse_query_text(body, params);
   SignedRequest request;
-  for (const auto& [key, value] : params) {
+  for (const auto& [key, value] : http_server::ParseForm(body)) {
     if (key == "sign") {
       request.sign = value;
     } else {

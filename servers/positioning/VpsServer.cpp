@@ -1,14 +1,16 @@
 #include "servers/positioning/VpsServer.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
-#include "engine/core/Debug.h"
+#include "servers/http/HttpFront.h"
 #include "servers/positioning/FrameCalls.h"
 #include "servers/positioning/LogCollector.h"
 #include "servers/positioning/SessionCalls.h"
@@ -17,63 +19,85 @@
 namespace pel::vps_server {
 namespace {
 
+using http_server::HttpFront;
+using http_server::HttpFrontLimits;
+using http_server::ServerRequest;
+using http_server::ServerResponse;
+
 // A 1280 x 720 gray frame compresses to well under a megabyte.
 constexpr size_t kMaxBodyBytes = 8 << 20;
 
 // Frame requests carry pictures: the journal keeps only the newest ones.
 constexpr size_t kJournalLength = 256;
 
-using Handler = std::function<VpsAnswer(const std::string& body)>;
+ServerResponse Response(const VpsAnswer& answer) { return {answer.status, answer.contentType, answer.body, {}}; }
 
-void Send(httplib::Response& res, const VpsAnswer& answer) {
-  res.status = answer.status;
-  res.set_content(answer.body, answer.contentType);
+ServerResponse ErrorPage(int status, const std::string&) {
+  return Response(JsonError(
+      status, status == 500 ? "the server failed" : "the request failed with HTTP status " + std::to_string(status)));
+}
+
+// Other methods have always been refused as malformed, not as a missing call.
+bool KnownMethod(const std::string& method) {
+  static const std::set<std::string> known = {"GET",     "HEAD",    "POST",  "PUT",   "DELETE",
+                                              "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
+  return known.contains(method);
+}
+
+HttpFrontLimits Limits(int workers) {
+  HttpFrontLimits limits;
+  limits.maxBodyBytes = kMaxBodyBytes;
+  limits.workers = workers;
+  return limits;
 }
 
 std::string UrlHost(const std::string& address) {
   return address.find(':') != std::string::npos ? "[" + address + "]" : address;
 }
 
-void Configure(httplib::Server& http, const std::string& name) {
-  http.set_tcp_nodelay(true);
-  http.set_read_timeout(5, 0);
-  http.set_write_timeout(5, 0);
-  http.set_payload_max_length(kMaxBodyBytes);
-  http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    Send(res, JsonError(res.status, res.status == 404 ? "no call at " + req.method + " " + req.path
-                                                      : "the request failed with HTTP status " + std::to_string(res.status)));
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  http.set_exception_handler([name](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-    Debug::LogError(name + ": " + req.path + " failed with an exception");
-    Send(res, JsonError(500, "the server failed"));
-  });
-  // Method, path and status only: bodies carry signatures and session ids.
-  http.set_logger([name](const httplib::Request& req, const httplib::Response& res) {
-    Debug::Log(name + ": " + req.method + " " + req.path + " " + std::to_string(res.status));
-  });
-}
-
 struct Journal {
+  void Add(const ServerRequest& request, int status) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (requests.size() >= kJournalLength) requests.pop_front();
+    requests.push_back({request.path, request.body, request.Header("Content-Type"), request.Header("Accept"), status});
+  }
+
   mutable std::mutex mutex;
-  std::vector<ReceivedRequest> requests;
+  std::deque<ReceivedRequest> requests;
 };
 
-void Post(httplib::Server& http, Journal& journal, const std::string& path, Handler handler) {
-  http.Post(path, [handler, &journal](const httplib::Request& req, httplib::Response& res) {
-    const VpsAnswer answer = handler(req.body);
-    Send(res, answer);
-    std::lock_guard<std::mutex> lock(journal.mutex);
-    if (journal.requests.size() >= kJournalLength) journal.requests.erase(journal.requests.begin());
-    journal.requests.push_back(
-        {req.path, req.body, req.get_header_value("Content-Type"), req.get_header_value("Accept"), answer.status});
-  });
-}
+/// One port: its calls and the HTTP front serving them. POST calls read the body; GET calls
+/// (and HEAD) take none.
+struct Listener {
+  using PostCall = std::function<VpsAnswer(const std::string& body)>;
+  using GetCall = std::function<VpsAnswer()>;
+
+  Listener(std::string name, Journal& j, int workers)
+      : journal(j),
+        http(
+            std::move(name), Limits(workers), [this](const ServerRequest& r) { return Answer(r); }, ErrorPage) {}
+
+  ServerResponse Answer(const ServerRequest& request) const {
+    if (!KnownMethod(request.method)) return ErrorPage(400, "");
+    if (request.method == "POST") {
+      auto call = posts.find(request.path);
+      if (call != posts.end()) {
+        const VpsAnswer answer = call->second(request.body);
+        journal.Add(request, answer.status);
+        return Response(answer);
+      }
+    } else if (request.method == "GET" || request.method == "HEAD") {
+      auto call = gets.find(request.path);
+      if (call != gets.end()) return Response(call->second());
+    }
+    return Response(JsonError(404, "no call at " + request.method + " " + request.path));
+  }
+
+  Journal& journal;
+  std::map<std::string, PostCall> posts;
+  std::map<std::string, GetCall> gets;
+  HttpFront http;
+};
 
 }  // namespace
 
@@ -84,7 +108,6 @@ struct VpsServer::Impl {
         localiser(options.localiser),
         frames(sessions, localiser, options) {}
   void Route();
-  bool Bind(httplib::Server& http, int wanted, int& bound);
 
   VpsOptions options;
   SessionStore sessions;
@@ -93,38 +116,31 @@ struct VpsServer::Impl {
   std::unique_ptr<LogCollector> log;
   std::unique_ptr<SessionCalls> calls;
   Journal journal;
-  httplib::Server positioning, mapId, collector;
-  int ports[3] = {0, 0, 0};
-  /// Per listener: 0 not begun, 1 serving, 2 ended.
-  std::atomic<int> serving[3] = {0, 0, 0};
+  // Workers only run calls (the front's own thread reads and writes): frames may wait out the
+  // test localiser's latency, while the lookup and the collector answer at once.
+  Listener positioning{"vps", journal, 0};
+  Listener mapId{"vps map id", journal, 2};
+  Listener collector{"log collector", journal, 2};
 };
 
 void VpsServer::Impl::Route() {
-  Configure(positioning, "vps");
-  Configure(mapId, "vps map id");
-  Configure(collector, "log collector");
   auto create = [this](const std::string& body) { return calls->CreateSession(body); };
   for (const char* path : {"createsession", "createsession_poi_map", "createlocatesession"}) {
-    Post(positioning, journal, std::string("/ar-vps-ui/") + path, create);
+    positioning.posts[std::string("/ar-vps-ui/") + path] = create;
   }
   auto destroy = [this](const std::string& body) { return calls->DestroySession(body); };
   for (const char* path : {"sessiondestory", "sessiondestroy", "destroylocatesession"}) {
-    Post(positioning, journal, std::string("/ar-vps-ui/") + path, destroy);
+    positioning.posts[std::string("/ar-vps-ui/") + path] = destroy;
   }
-  Post(positioning, journal, "/ar-vps-ui/getcameraparams", [this](const std::string& body) { return calls->CameraParams(body); });
-  Post(positioning, journal, "/ar-vps-ui/trackframe", [this](const std::string& body) { return frames.TrackFrame(body); });
-  Post(positioning, journal, "/ar-vps-ui/getlocation", [this](const std::string& body) { return frames.GetLocation(body); });
-  positioning.Get("/ar-vps-ui/sessions",
-                  [this](const httplib::Request&, httplib::Response& res) { Send(res, calls->ListSessions()); });
-  Post(mapId, journal, "/vpas/resourcepoiid", [this](const std::string& body) { return calls->LookupMapId(body); });
-  Post(collector, journal, "/ar-client/log_collector", [this](const std::string& body) { return calls->CollectLog(body); });
-  collector.Get("/ar-client/log_collector/reports",
-                [this](const httplib::Request&, httplib::Response& res) { Send(res, calls->ListReports()); });
-}
-
-bool VpsServer::Impl::Bind(httplib::Server& http, int wanted, int& bound) {
-  bound = wanted == 0 ? http.bind_to_any_port(options.bind) : (http.bind_to_port(options.bind, wanted) ? wanted : -1);
-  return bound > 0;
+  positioning.posts["/ar-vps-ui/getcameraparams"] = [this](const std::string& body) {
+    return calls->CameraParams(body);
+  };
+  positioning.posts["/ar-vps-ui/trackframe"] = [this](const std::string& body) { return frames.TrackFrame(body); };
+  positioning.posts["/ar-vps-ui/getlocation"] = [this](const std::string& body) { return frames.GetLocation(body); };
+  positioning.gets["/ar-vps-ui/sessions"] = [this] { return calls->ListSessions(); };
+  mapId.posts["/vpas/resourcepoiid"] = [this](const std::string& body) { return calls->LookupMapId(body); };
+  collector.posts["/ar-client/log_collector"] = [this](const std::string& body) { return calls->CollectLog(body); };
+  collector.gets["/ar-client/log_collector/reports"] = [this] { return calls->ListReports(); };
 }
 
 VpsServer::VpsServer(VpsOptions options) : impl_(std::make_unique<Impl>(std::move(options))) { impl_->Route(); }
@@ -140,55 +156,56 @@ bool VpsServer::Start(std::string& error) {
     return false;
   }
   impl_->calls = std::make_unique<SessionCalls>(impl_->sessions, *impl_->log, o);
-  const std::array<std::pair<httplib::Server*, int>, 3> wanted = {
-      {{&impl_->positioning, o.port}, {&impl_->mapId, o.mapIdPort}, {&impl_->collector, o.logPort}}};
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    if (!impl_->Bind(*wanted[i].first, wanted[i].second, impl_->ports[i])) {
-      error = "cannot listen on " + UrlHost(o.bind) + ":" + std::to_string(wanted[i].second);
+  const std::array<std::pair<HttpFront*, int>, 3> wanted = {
+      {{&impl_->positioning.http, o.port}, {&impl_->mapId.http, o.mapIdPort}, {&impl_->collector.http, o.logPort}}};
+  for (const auto& [http, port] : wanted) {
+    std::string why;
+    if (!http->Bind(o.bind, port, why)) {
+      error = "cannot listen on " + UrlHost(o.bind) + ":" + std::to_string(port);
       return false;
     }
   }
   return true;
 }
 
-int VpsServer::port() const { return impl_->ports[0]; }
-int VpsServer::mapIdPort() const { return impl_->ports[1]; }
-int VpsServer::logPort() const { return impl_->ports[2]; }
+int VpsServer::port() const { return impl_->positioning.http.port(); }
+int VpsServer::mapIdPort() const { return impl_->mapId.http.port(); }
+int VpsServer::logPort() const { return impl_->collector.http.port(); }
 
-std::string VpsServer::positioningUrl() const { return "http://" + UrlHost(impl_->options.bind) + ":" + std::to_string(port()); }
-std::string VpsServer::mapIdUrl() const { return "http://" + UrlHost(impl_->options.bind) + ":" + std::to_string(mapIdPort()); }
-std::string VpsServer::logUrl() const { return "http://" + UrlHost(impl_->options.bind) + ":" + std::to_string(logPort()); }
+std::string VpsServer::positioningUrl() const {
+  return "http://" + UrlHost(impl_->options.bind) + ":" + std::to_string(port());
+}
+std::string VpsServer::mapIdUrl() const {
+  return "http://" + UrlHost(impl_->options.bind) + ":" + std::to_string(mapIdPort());
+}
+std::string VpsServer::logUrl() const {
+  return "http://" + UrlHost(impl_->options.bind) + ":" + std::to_string(logPort());
+}
 
 TestLocaliser& VpsServer::localiser() { return impl_->localiser; }
 
 std::vector<ReceivedRequest> VpsServer::received() const {
   std::lock_guard<std::mutex> lock(impl_->journal.mutex);
-  return impl_->journal.requests;
+  return {impl_->journal.requests.begin(), impl_->journal.requests.end()};
 }
 
 bool VpsServer::Run() {
   std::atomic<bool> served{true};
-  auto serve = [this, &served](size_t i, httplib::Server& http) {
-    impl_->serving[i] = 1;
-    if (!stopRequested_ && !http.listen_after_bind()) served = false;
-    impl_->serving[i] = 2;
+  auto serve = [&served](HttpFront& http) {
+    if (!http.Run()) served = false;
   };
-  std::thread mapIdThread(serve, 1, std::ref(impl_->mapId));
-  std::thread collectorThread(serve, 2, std::ref(impl_->collector));
-  serve(0, impl_->positioning);
+  std::thread mapIdThread(serve, std::ref(impl_->mapId.http));
+  std::thread collectorThread(serve, std::ref(impl_->collector.http));
+  serve(impl_->positioning.http);
   mapIdThread.join();
   collectorThread.join();
   return served;
 }
 
 void VpsServer::Stop() {
-  stopRequested_ = true;
-  httplib::Server* servers[3] = {&impl_->positioning, &impl_->mapId, &impl_->collector};
-  for (size_t i = 0; i < 3; ++i) {
-    // A listener can only be stopped once it runs; one that has not begun sees the request.
-    while (impl_->serving[i] == 1 && !servers[i]->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    servers[i]->stop();
-  }
+  impl_->positioning.http.Stop();
+  impl_->mapId.http.Stop();
+  impl_->collector.http.Stop();
 }
 
 }  // namespace pel::vps_server

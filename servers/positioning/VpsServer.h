@@ -1,7 +1,6 @@
 #pragma once
 // The positioning server stand-in as an HTTP service on three ports: the positioning calls, the
 // map-id lookup and the log collector.
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +46,6 @@ class VpsServer {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace pel::vps_server

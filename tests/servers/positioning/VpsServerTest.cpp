@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "engine/json/JsonValue.h"
@@ -73,7 +74,9 @@ TEST_F(VpsServerTest, BadOrStaleSignaturesAreRefusedWith401AndAJsonError) {
   const Case cases[] = {{kDefaults.salt, NowMs(), 200},
                         {std::string(36, 'a'), NowMs(), 401},
                         {kDefaults.salt, NowMs() - 301000, 401},
-                        {kDefaults.salt, NowMs() / 1000, 401}};
+                        {kDefaults.salt, NowMs() / 1000, 401},
+                        {kDefaults.salt, std::numeric_limits<int64_t>::min(), 401},
+                        {kDefaults.salt, std::numeric_limits<int64_t>::max(), 401}};
   for (const Case& c : cases) {
     auto answer = CreateSession(c.salt, c.ms);
     ASSERT_TRUE(answer);
