@@ -2,6 +2,7 @@
 
 #include "content/LoadAssetBundleTool.h"
 #include "core/GameMgr.h"
+#include "engine/ar/ARPoseDriver.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/core/Debug.h"
@@ -9,10 +10,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UILayoutAssets.h"
+#include "frontends/AREngineVPASControllerForMapId.h"
+#include "frontends/ARFoundationVPASControllerForMapId.h"
+#include "frontends/CameraController.h"
 #include "frontends/SelectScene.h"
 #include "minigames/ActivityMgr.h"
 #include "minigames/MiniGameController.h"
 #include "navigation/IsNavigationTarget.h"
+#include "positioning/engine/TalvoARVPASController.h"
 #include "props/AreaController.h"
 #include "ui/UIPanelMgr.h"
 #include "ui/UIRedPackagePanel.h"
@@ -65,14 +70,34 @@ void BuildMainScene(const ModuleStart& start) {
   GameObject::Create("SelectScene")->AddComponent<SelectScene>();
 }
 
-void BuildCamera() {
-  GameObject* camera = GameObject::Create("Main Camera");
+/// The content camera, which positioning moves and taps go through, and the facade.
+Camera* BuildContentCamera() {
+  GameObject* camera = GameObject::Create("ARContentCamera");
   camera->SetTag("MainCamera");
-  camera->AddComponent<Camera>();
+  camera->AddComponent<CameraController>();
+  GameObject::Create("TalvoARVPASController")->AddComponent<TalvoARVPASController>();
+  return camera->AddComponent<Camera>();
+}
+
+void BuildAREngineScene() {
+  Camera* content = BuildContentCamera();
+  GameObject* tracked = GameObject::Create("FirstPersonCamera");
+  auto* frontEnd = GameObject::Create("AREngineVPASController")->AddComponent<AREngineVPASControllerForMapId>();
+  frontEnd->FirstPersonCamera = Ref<Camera>(tracked->AddComponent<Camera>());
+  frontEnd->ARContentCamera = Ref<Camera>(content);
+}
+
+void BuildARFoundationScene() {
+  Camera* content = BuildContentCamera();
+  GameObject* tracked = GameObject::Create("ARFoundationCamera");
+  tracked->AddComponent<ARPoseDriver>();
+  auto* frontEnd = GameObject::Create("ARFoundationVPASController")->AddComponent<ARFoundationVPASControllerForMapId>();
+  frontEnd->ARFoundationCamera = Ref<Camera>(tracked->AddComponent<Camera>());
+  frontEnd->ARContentCamera = Ref<Camera>(content);
 }
 
 void BuildDesktopTestScene() {
-  BuildCamera();
+  BuildARFoundationScene();
   GameObject* player = GameObject::Create(kPlayerObjectName);
   player->SetTag(AreaController::kPlayerTag);
   player->AddComponent<Rigidbody>();
@@ -84,8 +109,8 @@ void BuildDesktopTestScene() {
 void RegisterModuleScenes(const ModuleStart& start) {
   World& world = World::Get();
   world.RegisterScene(SelectScene::kMainScene, "MainScene", [start] { BuildMainScene(start); });
-  world.RegisterScene(SelectScene::kAREngineScene, "AREngineScene", BuildCamera);
-  world.RegisterScene(SelectScene::kARFoundationScene, "ARFoundationScene", BuildCamera);
+  world.RegisterScene(SelectScene::kAREngineScene, "AREngineScene", BuildAREngineScene);
+  world.RegisterScene(SelectScene::kARFoundationScene, "ARFoundationScene", BuildARFoundationScene);
   world.RegisterScene(SelectScene::kDesktopTestScene, "DesktopTestScene", BuildDesktopTestScene);
 }
 

@@ -15,6 +15,13 @@ struct DesktopOptions {
   bool fast = false;
   /// Stop once the loading bar is full.
   bool untilLoaded = false;
+  /// Stop at the first accepted location fix.
+  bool untilLocated = false;
+  /// The phone's positioning: the positioning engine against pelorin-vps, or a fix a second.
+  enum class Positioning { Vps, Simulated };
+  Positioning positioning = Positioning::Vps;
+  /// The positioning server's host; empty: start pelorin-vps in-process on kVpsPorts.
+  std::string vpsHost;
   /// Wall-clock bound of the whole run.
   double seconds = 120;
   std::string scenarioFile;
@@ -29,6 +36,8 @@ struct DesktopOptions {
 };
 
 inline constexpr int kBackendPort = 17101;
+/// pelorin-vps: positioning, map-id lookup, log collector.
+inline constexpr int kVpsPorts[3] = {8000, 8999, 8100};
 
 DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args);
 /// The option summary with the scenario step table.

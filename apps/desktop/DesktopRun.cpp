@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "apps/desktop/LoadWatcher.h"
+#include "apps/desktop/PhonePositioning.h"
 #include "apps/desktop/RunReport.h"
 #include "apps/desktop/ScenarioSteps.h"
 #include "apps/desktop/SimulatedUser.h"
@@ -16,6 +17,8 @@
 #include "core/GlobalDataTools.h"
 #include "core/ModuleScenes.h"
 #include "core/PelorinSettings.h"
+#include "positioning/client/GlobalDataBundles.h"
+#include "positioning/engine/ARGlobalDefs.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
@@ -118,15 +121,21 @@ Vec3 Entrance() {
 class Session {
  public:
   Session(const DesktopOptions& options, World& world, std::string backendUrl,
-          std::vector<std::unique_ptr<ScenarioStep>> steps)
+          std::vector<std::unique_ptr<ScenarioStep>> steps, vps_server::VpsServer* vps)
       : options_(options),
         world_(world),
         timeline_(world),
         watcher_(world, timeline_, std::move(backendUrl)),
-        steps_(std::move(steps)) {}
+        steps_(std::move(steps)) {
+    if (options.positioning == DesktopOptions::Positioning::Vps) {
+      positioning_ = std::make_unique<PhonePositioning>(world, timeline_, vps);
+      user_.cameraFollows = false;
+    }
+  }
 
   Timeline& timeline() { return timeline_; }
   bool loaded() const { return watcher_.loaded(); }
+  LocateSummary locateSummary() const { return positioning_ ? positioning_->Summary() : LocateSummary{}; }
 
   /// Runs to the end; returns "ok" or the line that ended the run.
   std::string Run() {
@@ -169,9 +178,16 @@ class Session {
     if (!watcher_.fatal().empty()) return watcher_.fatal();
     if (std::string error = AttachUser(); !error.empty()) return error;
     SimulateFixes();
+    if (positioning_) {
+      positioning_->SetTracking(locating_);
+      positioning_->AfterFrame();
+      if (options_.untilLocated && positioning_->located()) return "ok";
+    }
     if (!watcher_.loaded()) return {};
     if (next_ < steps_.size()) return AdvanceScenario();
-    const bool bounded = !options_.untilLoaded && steps_.empty();
+    Tour();
+    const bool bounded = (!options_.untilLoaded && !options_.untilLocated && steps_.empty()) ||
+                         (options_.untilLocated && !positioning_);
     return bounded ? std::string() : "ok";
   }
 
@@ -184,14 +200,25 @@ class Session {
     char text[64];
     std::snprintf(text, sizeof text, "the user stands at (%.1f, %.1f)", at.x, at.z);
     timeline_.Add(text);
+    if (positioning_) positioning_->Attach(user_);
+    tourStart_ = at;
     return {};
   }
 
-  /// The phone's positioning, until the positioning engine runs here: a fix every second.
+  /// Without a scenario the phone's owner walks a loop round the hall.
+  void Tour() {
+    static constexpr Vec2 kLoop[] = {{6, 4}, {6, 14}, {-6, 14}, {-6, 4}};
+    if (!positioning_ || !steps_.empty() || !user_.attached() || user_.walking()) return;
+    const Vec2 corner = kLoop[tourCorner_++ % std::size(kLoop)];
+    std::string error;
+    user_.WalkTo(tourStart_ + Vec3(corner.x, 0, corner.y), 0.2f, error);
+  }
+
+  /// The phone's positioning simulated: a fix every second.
   void SimulateFixes() {
     GameMgr* game = GameMgr::Instance();
     const double now = world_.time().time();
-    if (!locating_ || !user_.attached() || !game || now < nextFix_) return;
+    if (positioning_ || !locating_ || !user_.attached() || !game || now < nextFix_) return;
     nextFix_ = now + 1;
     game->MapLocateSucceed();
   }
@@ -225,6 +252,9 @@ class Session {
   bool stepAnnounced_ = false;
   bool locating_ = true;
   double nextFix_ = 0;
+  std::unique_ptr<PhonePositioning> positioning_;
+  Vec3 tourStart_{0};
+  size_t tourCorner_ = 0;
 };
 
 int Finish(Session& session, const DesktopOptions& options, const std::string& outcome) {
@@ -232,7 +262,8 @@ int Finish(Session& session, const DesktopOptions& options, const std::string& o
   if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", outcome.c_str());
   if (!options.reportFile.empty()) {
     std::string error;
-    if (!WriteReport(options.reportFile, BuildReport(session.loaded(), session.timeline(), outcome), error)) {
+    const JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome, session.locateSummary());
+    if (!WriteReport(options.reportFile, report, error)) {
       std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
       status = 1;
     }
@@ -268,9 +299,21 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
     }
     backendUrl = backend.url();
   }
+  InProcessVps vps;
+  const bool positioning = options.positioning == DesktopOptions::Positioning::Vps;
+  if (positioning && options.vpsHost.empty() && !vps.Start(kVpsPorts, error)) {
+    std::fprintf(stderr, "pelorin-desktop: cannot start pelorin-vps on 127.0.0.1:%d, %d and %d: %s\n", kVpsPorts[0],
+                 kVpsPorts[1], kVpsPorts[2], error.c_str());
+    return 1;
+  }
   World world(Folders(options, exeDir, folder.path()));
   PelorinSettings settings = PelorinSettings::Current();
   settings.debugServerUrl = backendUrl;
+  if (!options.vpsHost.empty()) {
+    settings.vpsTestServerPrefix = "http://" + options.vpsHost + ":";
+    settings.vpsProServerPrefix = "http://" + options.vpsHost + ":8000/";
+    GlobalDataBundles::gVpasUploadErrorCodeUrl = "http://" + options.vpsHost + ":8100/ar-client/log_collector";
+  }
   PelorinSettings::Set(settings);
   ModuleStart start;
   start.runAtWindow = true;
@@ -278,9 +321,13 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   RegisterModuleScenes(start);
   world.LoadScene(SelectScene::kMainScene);
 
-  Session session(options, world, backendUrl, std::move(steps));
+  Session session(options, world, backendUrl, std::move(steps), vps.server());
   session.timeline().Add("backend " + backendUrl + (options.backendUrl.empty() ? " (in-process stand-in)" : "") +
                          "; module log " + logPath.string());
+  if (positioning) {
+    session.timeline().Add("positioning " + (vps.server() ? vps.server()->positioningUrl() + " (in-process pelorin-vps)"
+                                                          : "http://" + options.vpsHost + ":8000"));
+  }
   const std::string outcome = session.Run();
   const int status = Finish(session, options, outcome);
   world.Shutdown();

@@ -55,7 +55,7 @@ JsonValue ShownPanels() {
 
 }  // namespace
 
-JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome) {
+JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome, const LocateSummary& locate) {
   JsonValue report = JsonValue::MakeObject();
   report.Set("loaded", loaded);
   report.Set("outcome", outcome);
@@ -68,6 +68,11 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("signalIndex", game ? game->signalIndex : 0);
   report.Set("awake", AwakeProps());
   report.Set("activePanels", ShownPanels());
+  report.Set("located", locate.located);
+  report.Set("firstFixSeconds", locate.firstFixSeconds);
+  report.Set("signalMax", locate.signalMax);
+  report.Set("positionErrorMedianMetres", locate.positionErrorMedianMetres);
+  report.Set("fixes", locate.fixes);
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {
     JsonValue event = JsonValue::MakeObject();

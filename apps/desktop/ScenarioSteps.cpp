@@ -162,6 +162,8 @@ class TapStep : public ScenarioStep {
       }
       const Vec3 aim = AimPoint(*object);
       if (!c.user.TurnTowards(aim, FrameSeconds(c))) return StepState::Running;
+      // A positioned camera follows the turn on the next frames.
+      if (++settled_ < kSettleFrames) return StepState::Running;
       c.user.FollowWithCamera();
       Camera* camera = Camera::main();
       const Vec3 screen = camera ? camera->WorldToScreenPoint(aim) : Vec3(-1);
@@ -177,8 +179,10 @@ class TapStep : public ScenarioStep {
   }
 
  private:
+  static constexpr int kSettleFrames = 3;
   std::string name_;
   bool aimed_ = false;
+  int settled_ = 0;
   Vec2 at_{0, 0};
   Touch touch_;
 };
@@ -314,7 +318,7 @@ const std::vector<StepKind>& Kinds() {
          }
          return std::make_unique<KeyStep>(v.asString(), key);
        }},
-      {"locate", "{\"locate\": true|false}", "the phone's location fixes (one a second, on at start) on or off",
+      {"locate", "{\"locate\": true|false}", "the phone's positioning on or off (on at start): its AR tracking, or with --positioning simulated its fix a second",
        [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
          if (v.kind() != JsonValue::Kind::Bool) {
            error = "needs true or false";

@@ -19,7 +19,7 @@ class SimulatedUser;
 struct ScenarioContext {
   World& world;
   SimulatedUser& user;
-  /// The simulated phone reports a location fix every second while set.
+  /// The simulated phone tracks (and so is positioned) while set.
   bool& locating;
 };
 

@@ -22,6 +22,11 @@ class Camera : public Behaviour<Camera> {
   float fieldOfView = 60;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
+  /// Orthographic projection with half the view's height `orthographicSize`.
+  bool orthographic = false;
+  float orthographicSize = 5;
+  /// Width over height of the view; unset: the screen's.
+  std::optional<float> fixedAspect;
 
   /// The first live camera on an object tagged "MainCamera"; null when none.
   static Camera* main();
