@@ -41,6 +41,8 @@ class VPASControllerForMap : public BaseVPASController,
   int32_t PauseRequestVPASServer() override;
   int32_t ResumeRequestVPASServer() override;
   void OnVPASCallback(const ParsedVPSPbData& parsedVPAS) override { mPbVPSData = parsedVPAS; }
+  /// The library's 12 doubles (rotation columns, translation) into content coordinates.
+  void ConvertPose(const double* p);
 
   CameraFrameData mCameraReturnData{};
   VPASPoseResult mVpasResult{nullptr, -1};
@@ -65,7 +67,6 @@ class VPASControllerForMap : public BaseVPASController,
   /// T5: false when the frame is to be skipped.
   bool ReadFrameSource(double timeStamp);
   void DrawBackground();
-  void ConvertPose(const double* p);
 
   /// Planes owned here (the two-plane form); freed at destruction.
   uint8_t* mOwnedY = nullptr;
