@@ -49,6 +49,8 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
     Vec2 point;
     if (!ParsePoint(value, point)) o.error = "--start needs x,z in metres";
     o.start = point;
+  } else if (option == "--walk") {
+    o.walkFile = value;
   } else if (option == "--data") {
     o.dataDir = value;
   } else {
@@ -95,6 +97,8 @@ std::string DesktopUsage() {
       "  --positioning vps|simulated\n"
       "                   vps (default): the positioning engine on a simulated phone against\n"
       "                   pelorin-vps; simulated: a location fix every second at the true pose\n"
+      "  --walk FILE      the phone follows a recorded walk (pose file: frame, time in ms, rotation\n"
+      "                   row by row, position) and the user's body with it\n"
       "  --vps HOST       use the pelorin-vps at HOST (ports 8000, 8999, 8100; default: start one\n"
       "                   in-process on 127.0.0.1)\n"
       "  --seconds N      bound the run's wall-clock time (default 120)\n"

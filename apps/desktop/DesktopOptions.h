@@ -28,6 +28,8 @@ struct DesktopOptions {
   std::string reportFile;
   /// Where the simulated user stands at start (x, z); unset: the floor's entrance.
   std::optional<Vec2> start;
+  /// A recorded walk (pose file) the phone follows in place of the simulated user's eyes.
+  std::string walkFile;
   /// The read-only data folder (packaged bundles, content cache); empty: beside the program.
   std::string dataDir;
   bool help = false;

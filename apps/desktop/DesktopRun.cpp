@@ -13,6 +13,7 @@
 #include "apps/desktop/ScenarioSteps.h"
 #include "apps/desktop/SimulatedUser.h"
 #include "apps/desktop/Timeline.h"
+#include "engine/ar/PoseFileWalk.h"
 #include "core/GameMgr.h"
 #include "core/GlobalDataTools.h"
 #include "core/ModuleScenes.h"
@@ -133,6 +134,12 @@ class Session {
     }
   }
 
+  /// The recorded walk the phone follows; false with `error` set when it does not read.
+  bool UseWalk(const std::string& path, std::string& error) {
+    walk_ = PoseFileWalk::Load(path, error);
+    return walk_.has_value();
+  }
+
   Timeline& timeline() { return timeline_; }
   bool loaded() const { return watcher_.loaded(); }
   LocateSummary locateSummary() const { return positioning_ ? positioning_->Summary() : LocateSummary{}; }
@@ -178,6 +185,7 @@ class Session {
     if (!watcher_.fatal().empty()) return watcher_.fatal();
     if (std::string error = AttachUser(); !error.empty()) return error;
     SimulateFixes();
+    FollowWalk();
     if (positioning_) {
       positioning_->SetTracking(locating_);
       positioning_->AfterFrame();
@@ -200,15 +208,31 @@ class Session {
     char text[64];
     std::snprintf(text, sizeof text, "the user stands at (%.1f, %.1f)", at.x, at.z);
     timeline_.Add(text);
-    if (positioning_) positioning_->Attach(user_);
+    walkStart_ = world_.time().time();
+    if (positioning_) positioning_->Attach([this] { return TruePose(); });
     tourStart_ = at;
     return {};
   }
 
-  /// Without a scenario the phone's owner walks a loop round the hall.
+  /// Where the phone is: on the recorded walk, else at the user's eyes.
+  ARPose TruePose() const {
+    ARPose pose;
+    if (walk_) return walk_->At(world_.time().time() - walkStart_);
+    user_.Eyes(pose.position, pose.rotation);
+    return pose;
+  }
+
+  /// The user's body goes where the recorded walk's phone is.
+  void FollowWalk() {
+    if (!walk_ || !user_.attached()) return;
+    const ARPose pose = TruePose();
+    user_.Place(pose.position, pose.rotation);
+  }
+
+  /// Without a scenario or a recorded walk the phone's owner walks a loop round the hall.
   void Tour() {
     static constexpr Vec2 kLoop[] = {{6, 4}, {6, 14}, {-6, 14}, {-6, 4}};
-    if (!positioning_ || !steps_.empty() || !user_.attached() || user_.walking()) return;
+    if (!positioning_ || walk_ || !steps_.empty() || !user_.attached() || user_.walking()) return;
     const Vec2 corner = kLoop[tourCorner_++ % std::size(kLoop)];
     std::string error;
     user_.WalkTo(tourStart_ + Vec3(corner.x, 0, corner.y), 0.2f, error);
@@ -253,6 +277,8 @@ class Session {
   bool locating_ = true;
   double nextFix_ = 0;
   std::unique_ptr<PhonePositioning> positioning_;
+  std::optional<PoseFileWalk> walk_;
+  double walkStart_ = 0;
   Vec3 tourStart_{0};
   size_t tourCorner_ = 0;
 };
@@ -322,6 +348,11 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   world.LoadScene(SelectScene::kMainScene);
 
   Session session(options, world, backendUrl, std::move(steps), vps.server());
+  if (!options.walkFile.empty() && !session.UseWalk(options.walkFile, error)) {
+    std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
+    world.Shutdown();
+    return 2;
+  }
   session.timeline().Add("backend " + backendUrl + (options.backendUrl.empty() ? " (in-process stand-in)" : "") +
                          "; module log " + logPath.string());
   if (positioning) {

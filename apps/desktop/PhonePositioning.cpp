@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "apps/desktop/SimulatedUser.h"
 #include "apps/desktop/Timeline.h"
 #include "core/GameMgr.h"
 #include "engine/core/World.h"
@@ -57,14 +56,9 @@ PhonePositioning::~PhonePositioning() {
   if (device_ && ARDevices::Of(world_).framework == device_.get()) ARDevices::Of(world_) = ARDevices(world_);
 }
 
-void PhonePositioning::Attach(const SimulatedUser& user) {
+void PhonePositioning::Attach(std::function<ARPose()> truth) {
   if (device_) return;
-  const SimulatedUser* walker = &user;
-  device_ = std::make_unique<SimulatedARDevice>(world_, [walker] {
-    ARPose pose;
-    walker->Eyes(pose.position, pose.rotation);
-    return pose;
-  });
+  device_ = std::make_unique<SimulatedARDevice>(world_, std::move(truth));
   device_->SetTracking(tracking_);
   ARDevices& devices = ARDevices::Of(world_);
   devices.framework = device_.get();

@@ -2,6 +2,7 @@
 // The phone's real positioning in a desktop run: pelorin-vps in-process, and a simulated AR
 // device carried at the user's eyes, whose frames the module's AR front-end positions. Keeps what
 // the report says of it.
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,8 +46,8 @@ class PhonePositioning {
   PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer);
   ~PhonePositioning();
 
-  /// Makes the phone once the user stands on the floor.
-  void Attach(const SimulatedUser& user);
+  /// Makes the phone once the user stands on the floor; `truth` is where it really is.
+  void Attach(std::function<ARPose()> truth);
   /// The phone's tracking on or off (the scenario's "locate" step).
   void SetTracking(bool on);
   /// Run after each frame: the localiser's offset, the fix, its error against the truth.

@@ -89,6 +89,14 @@ void SimulatedUser::FollowWithCamera() {
   camera->transform().SetPositionAndRotation(position, rotation);
 }
 
+void SimulatedUser::Place(Vec3 eyes, Quat rotation) {
+  NavMeshAgent* agent = agent_.Get();
+  if (!agent) return;
+  agent->Warp(eyes - Vec3(0, kEyeHeight, 0));
+  const Vec3 forward = rotation * vec3::forward;
+  agent->transform().SetRotation(Euler(0, Yaw(Vec3(forward.x, 0, forward.z)), 0));
+}
+
 void SimulatedUser::Eyes(Vec3& position, Quat& rotation) const {
   const NavMeshAgent* agent = agent_.Get();
   if (!agent) return;

@@ -31,6 +31,8 @@ class SimulatedUser {
   /// Puts the camera at the user's eyes; run after each frame. Nothing while the phone's
   /// positioning moves the camera.
   void FollowWithCamera();
+  /// Puts the user's eyes at `eyes`, facing the heading of `rotation` (a recorded walk).
+  void Place(Vec3 eyes, Quat rotation);
   /// Where the user's eyes are and which way they look (the phone's true pose).
   void Eyes(Vec3& position, Quat& rotation) const;
 

@@ -64,6 +64,21 @@ TEST_F(LocateRunTest, WalkingTheHallTheFixesFollowThePhoneAndTheSignalClimbs) {
   EXPECT_THAT(lines, Contains(HasSubstr("signal 3 (position error")));
 }
 
+TEST_F(LocateRunTest, APhoneOnARecordedWalkIsFollowed) {
+  std::vector<std::string> lines;
+  std::string errors;
+  ASSERT_EQ(Run({"--fast", "--walk", std::string(PELORIN_SCENARIOS) + "/walks/hall-north-east.txt", "--seconds", "8",
+                 "--report", ReportPath()},
+                lines, errors), 0)
+      << errors;
+  const Json report = Report();
+  EXPECT_EQ(report["located"], true);
+  EXPECT_EQ(report["signalMax"], 3);
+  EXPECT_LT(report["positionErrorMedianMetres"].get<double>(), 0.25);
+  ASSERT_NE(Run({"--walk", (dir_ / "none.txt").string()}, lines, errors), 0);
+  EXPECT_THAT(errors, HasSubstr("cannot read"));
+}
+
 TEST_F(LocateRunTest, ATakenPositioningPortIsOneLineAndAFailure) {
   const int holder = socket(AF_INET, SOCK_STREAM, 0);
   const int reuse = 1;

@@ -2,10 +2,13 @@
 // against the real library and the server stand-in.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/host/HostBridge.h"
+#include "engine/render/Camera.h"
 #include "frontends/FrontEndShared.h"
 #include "positioning/client/GlobalDataBundles.h"
 #include "positioning/client/HttpTaskUtility.h"
@@ -205,6 +208,46 @@ TEST_F(EngineTest, DeviceCameraFramesWithoutANewPictureAreSkipped) {
   EXPECT_EQ(ended->count, 1);
   engine->TrackFrame();
   EXPECT_EQ(track.failures, 1) << "the form without a pose only logs";
+}
+
+TEST_F(EngineTest, WithABackgroundTheCameraPlanesAreDrawnOnAQuadBehindTheScene) {
+  ARGlobalDefs::gPlatform = ARPlatform::Android;
+  G::gBackgroundMode = BackgroundMode::WithBackground;
+  G::gScreenOrientation = ScreenOrientation::Portrait;
+  G::gAdjustWidth = 720, G::gAdjustHeight = 1280;
+  auto engine = std::make_shared<VPASControllerForMap>();
+  engine->StartVPAS();  // no session settings: it stops after the background
+  GameObject* arCamera = GameObject::Find("ARCamera");
+  ASSERT_TRUE(arCamera);
+  const Camera* camera = arCamera->GetComponent<Camera>();
+  EXPECT_TRUE(camera->orthographic);
+  EXPECT_FLOAT_EQ(camera->orthographicSize, 720 / 200.0f);
+  EXPECT_FLOAT_EQ(camera->aspect(), 1280.0f / 720);
+  GameObject* plane = GameObject::Find("BackgroundPlane");
+  ASSERT_TRUE(plane);
+  EXPECT_EQ(plane->transform().parent(), &arCamera->transform());
+  EXPECT_EQ(plane->transform().localPosition(), Vec3(0, 0, 72));
+  EXPECT_EQ(plane->transform().localScale(), Vec3(72, 128, 1));
+  ASSERT_TRUE(engine->mBackgroundPlaneMaterial);
+  EXPECT_EQ(engine->mBackgroundPlaneMaterial->shader, "TalvoAR/Yuv420Background");
+
+  G::gIfCreateSessionSuccess = true;
+  G::gCameraMode = CameraMode::NoDeviceCamera;
+  engine->mInitARSuccessfully = true;
+  const size_t n = 1280 * 720;
+  auto* y = static_cast<uint8_t*>(std::malloc(n));
+  auto* uv = static_cast<uint8_t*>(std::malloc(n / 2));
+  std::memset(y, 11, n);
+  std::memset(uv, 22, n / 2);
+  engine->SetCameraImage(y, uv, 1280, 720);  // takes both planes over
+  engine->TrackFrame(std::vector<float>(12, 0), true);
+  const Material& material = *engine->mBackgroundPlaneMaterial;
+  EXPECT_EQ(material.GetFloat("_DrawYUV"), 1);
+  ASSERT_TRUE(material.GetTexture("_MainTex") && material.GetTexture("_UVTex"));
+  EXPECT_EQ(material.GetTexture("_MainTex")->pixels, std::vector<uint8_t>(n, 11));
+  EXPECT_EQ(material.GetTexture("_UVTex")->pixels, std::vector<uint8_t>(n / 2, 22));
+  engine->ShowBackgroundPlane(false);
+  EXPECT_FALSE(plane->activeSelf());
 }
 
 }  // namespace
