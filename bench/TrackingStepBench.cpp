@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Debug.h"
 #include "engine/core/World.h"
 #include "positioning/client/GlobalDataBundles.h"
 #include "positioning/client/VPASBundleDataController.h"
@@ -25,6 +26,7 @@ void Sent(const uint8_t*, int32_t trackID, int32_t) { gSentId = trackID; }
 struct Rig {
   explicit Rig(bool portrait) : dir(std::filesystem::temp_directory_path() / "pelorin-tracking-bench") {
     std::filesystem::create_directories(dir);
+    Debug::SetPrinter({});
     ApplicationSettings settings;
     settings.platform = RuntimePlatform::LinuxPlayer;
     settings.persistentDataPath = settings.streamingAssetsPath = settings.dataPath = dir.string();
