@@ -1,5 +1,6 @@
 #include "apps/desktop/DesktopRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -142,7 +143,7 @@ class Session {
 
   Timeline& timeline() { return timeline_; }
   bool loaded() const { return watcher_.loaded(); }
-  LocateSummary locateSummary() const { return positioning_ ? positioning_->Summary() : LocateSummary{}; }
+  LocateSummary locateSummary() const { return positioning_ ? positioning_->Summary() : simulated_; }
 
   /// Runs to the end; returns "ok" or the line that ended the run.
   std::string Run() {
@@ -189,13 +190,12 @@ class Session {
     if (positioning_) {
       positioning_->SetTracking(locating_);
       positioning_->AfterFrame();
-      if (options_.untilLocated && positioning_->located()) return "ok";
     }
+    if (options_.untilLocated && Located()) return "ok";
     if (!watcher_.loaded()) return {};
     if (next_ < steps_.size()) return AdvanceScenario();
     Tour();
-    const bool bounded = (!options_.untilLoaded && !options_.untilLocated && steps_.empty()) ||
-                         (options_.untilLocated && !positioning_);
+    const bool bounded = !options_.untilLoaded && !options_.untilLocated && steps_.empty();
     return bounded ? std::string() : "ok";
   }
 
@@ -212,6 +212,13 @@ class Session {
     if (positioning_) positioning_->Attach([this] { return TruePose(); });
     tourStart_ = at;
     return {};
+  }
+
+  /// An accepted fix: the positioning engine's, or the first simulated one.
+  bool Located() const {
+    if (positioning_) return positioning_->located();
+    const GameMgr* game = GameMgr::Instance();
+    return game && game->m_hasLocated;
   }
 
   /// Where the phone is: on the recorded walk, else at the user's eyes.
@@ -245,6 +252,11 @@ class Session {
     if (positioning_ || !locating_ || !user_.attached() || !game || now < nextFix_) return;
     nextFix_ = now + 1;
     game->MapLocateSucceed();
+    // The simulated fix is the user's true pose.
+    if (!simulated_.located) simulated_.firstFixSeconds = now;
+    simulated_.located = true;
+    simulated_.signalMax = std::max(simulated_.signalMax, game->signalIndex);
+    ++simulated_.fixes;
   }
 
   std::string AdvanceScenario() {
@@ -277,6 +289,7 @@ class Session {
   bool locating_ = true;
   double nextFix_ = 0;
   std::unique_ptr<PhonePositioning> positioning_;
+  LocateSummary simulated_;
   std::optional<PoseFileWalk> walk_;
   double walkStart_ = 0;
   Vec3 tourStart_{0};

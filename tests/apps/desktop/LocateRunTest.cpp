@@ -48,6 +48,11 @@ TEST_F(LocateRunTest, TheModuleLocatesItselfOnTheSampleFloor) {
   EXPECT_GE(report["fixes"].get<int>(), 1) << "pelorin-vps positioned a frame";
   EXPECT_LT(report["positionErrorMedianMetres"].get<double>(), 0.10);
   EXPECT_THAT(lines, Contains(HasSubstr("located (position error")));
+
+  ASSERT_EQ(Run({"--fast", "--positioning", "simulated", "--until", "located", "--report", ReportPath()}, lines, errors), 0)
+      << errors;
+  EXPECT_EQ(Report()["located"], true) << "the first simulated fix ends the run";
+  EXPECT_EQ(Report()["fixes"], 1);
 }
 
 TEST_F(LocateRunTest, WalkingTheHallTheFixesFollowThePhoneAndTheSignalClimbs) {
