@@ -160,7 +160,7 @@ void AREngineFrontEnd::OnModelBtnClick() {
   if (GameObject* model = ARContentDefault.Get()) model->SetActive(!model->activeSelf());
 }
 
-void AREngineFrontEnd::OnDestroy() { Facade()->ResetVPAS(); }
+void AREngineFrontEnd::OnDestroy() { ResetPositioning(); }
 
 // ---- the map-id front-end ----
 

@@ -205,7 +205,7 @@ void ARFoundationFrontEnd::OnModelBtnClick() {
   if (GameObject* model = ARContentDefault.Get()) model->SetActive(!model->activeSelf());
 }
 
-void ARFoundationFrontEnd::OnDestroy() { Facade()->ResetVPAS(); }
+void ARFoundationFrontEnd::OnDestroy() { ResetPositioning(); }
 
 // ---- the map-id front-end ----
 

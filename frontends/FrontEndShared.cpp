@@ -32,6 +32,14 @@ std::vector<float> TrackingPoseArray(const Mat4& pose, Mat4* flipped) {
   return {g[0][0], g[1][0], g[2][0], g[0][1], g[1][1], g[2][1], g[0][2], g[1][2], g[2][2], g[3][0], g[3][1], g[3][2]};
 }
 
+void ResetPositioning() {
+  if (auto* facade = GameObject::FindObjectOfType<VPASControllerInterface>(true)) {
+    facade->ResetVPAS();
+  } else {
+    BaseVPASController::ResetVPAS();
+  }
+}
+
 void MoveCamera(Transform& camera, const Mat4& rotation, const Vec4& translation) {
   camera.SetPositionAndRotation(Vec3(translation), glm::normalize(glm::quat_cast(Mat3(rotation))));
 }
