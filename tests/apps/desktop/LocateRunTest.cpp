@@ -84,6 +84,19 @@ TEST_F(LocateRunTest, APhoneOnARecordedWalkIsFollowed) {
   EXPECT_THAT(errors, HasSubstr("cannot read"));
 }
 
+TEST_F(LocateRunTest, AnotherPositioningServerIsUsedWithoutStartingOne) {
+  test::ChildProcess vps(PELORIN_VPS_BIN, {});
+  std::string first;
+  ASSERT_TRUE(vps.ReadLine(first)) << vps.Errors();
+  std::vector<std::string> lines;
+  std::string errors;
+  ASSERT_EQ(Run({"--fast", "--vps", "127.0.0.1", "--until", "located", "--report", ReportPath()}, lines, errors), 0)
+      << errors;
+  EXPECT_EQ(Report()["located"], true);
+  EXPECT_EQ(Report()["fixes"], 0) << "only an in-process server is counted";
+  EXPECT_THAT(lines, Contains(HasSubstr("positioning http://127.0.0.1:8000")));
+}
+
 TEST_F(LocateRunTest, ATakenPositioningPortIsOneLineAndAFailure) {
   const int holder = socket(AF_INET, SOCK_STREAM, 0);
   const int reuse = 1;
