@@ -19,7 +19,6 @@ class PoseFileWalk {
 
   /// The pose `seconds` after the walk's start.
   ARPose At(double seconds) const;
-  double durationSeconds() const { return times_.empty() ? 0 : times_.back(); }
 
  private:
   std::vector<double> times_;

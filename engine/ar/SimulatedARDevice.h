@@ -55,7 +55,6 @@ class SimulatedARDevice : public ARFrameworkDevice, public AREngineDevice {
   // ARFrameworkDevice
   std::vector<ARCameraConfiguration> configurations() const override { return options_.configurations; }
   void SetCurrentConfiguration(int index) override;
-  int currentConfiguration() const { return current_; }
   int sessionState() const override { return state_; }
   bool TryGetIntrinsics(ARCameraIntrinsics& intrinsics) const override;
   bool TryAcquireLatestCpuImage(ARCpuImage& image) override;

@@ -29,16 +29,6 @@ bool AnyPermission() {
 
 }  // namespace
 
-void VPASControllerForMap::SetCameraImage(const std::vector<uint8_t>& bytes) { BaseVPASController::SetCameraImage(bytes); }
-
-void VPASControllerForMap::SetCameraImageForPreview(const std::vector<uint8_t>& bytes, int32_t width, int32_t height) {
-  BaseVPASController::SetCameraImageForPreview(bytes, width, height);
-}
-
-void VPASControllerForMap::SetCameraImageForAlgo(const std::vector<uint8_t>& bytes, int32_t width, int32_t height) {
-  BaseVPASController::SetCameraImageForAlgo(bytes, width, height);
-}
-
 void VPASControllerForMap::SetCameraImageForAlgo(uint8_t* grayImage, int32_t width, int32_t height) {
   uint8_t* plane = grayImage;
   if (Portrait() && ARGlobalDefs::IsAndroidPlatform()) {

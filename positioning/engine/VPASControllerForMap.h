@@ -23,10 +23,9 @@ class VPASControllerForMap : public BaseVPASController,
   VPASControllerForMap();
   ~VPASControllerForMap() override;
 
-  void SetCameraImage(const std::vector<uint8_t>& bytes) override;
+  using BaseVPASController::SetCameraImage;
+  using BaseVPASController::SetCameraImageForAlgo;
   void SetCameraImage(uint8_t* yPlane, uint8_t* uvPlane, int32_t width, int32_t height) override;
-  void SetCameraImageForPreview(const std::vector<uint8_t>& bytes, int32_t width, int32_t height) override;
-  void SetCameraImageForAlgo(const std::vector<uint8_t>& bytes, int32_t width, int32_t height) override;
   void SetCameraImageForAlgo(uint8_t* grayImage, int32_t width, int32_t height) override;
   void AwakeVPAS() override;
   void StartVPAS() override;
