@@ -3,11 +3,29 @@
 #include <gtest/gtest.h>
 
 #include "core/GameMgr.h"
+#include "engine/ar/SimulatedARDevice.h"
 #include "frontends/SelectScene.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel::test {
 namespace {
+
+TEST(SelectSceneTest, WithoutAnInjectedCheckTheMakerEnginesDeviceDecides) {
+  const std::filesystem::path dir = MakeTempDir("pelorin-select-scene");
+  for (bool supported : {true, false}) {
+    World world(TempSettings(dir, RuntimePlatform::Android));
+    for (int index : {0, 1, 2}) world.RegisterScene(index, "scene" + std::to_string(index), [] {});
+    SimulatedARDeviceOptions options;
+    options.arEngineSupported = supported;
+    SimulatedARDevice phone(world, [] { return ARPose{}; }, options);
+    ARDevices::Of(world).engine = &phone;
+    GameObject::Create("SelectScene")->AddComponent<SelectScene>()->EnterScene();
+    world.Tick(0.02);
+    EXPECT_EQ(world.activeSceneIndex(), supported ? 1 : 2);
+    world.Shutdown();
+  }
+  std::filesystem::remove_all(dir);
+}
 
 TEST(SelectSceneTest, TheSceneGoesByPlatformOrTheDesktopTestSetting) {
   struct Case {
