@@ -2,6 +2,7 @@
 
 #include "content/LoadAssetBundleTool.h"
 #include "core/GameMgr.h"
+#include "engine/ar/ARPoseDriver.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/core/Debug.h"
@@ -10,6 +11,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UILayoutAssets.h"
+#include "frontends/AREngineVPASControllerForMapId.h"
+#include "frontends/ARFoundationVPASControllerForMapId.h"
+#include "frontends/CameraController.h"
 #include "frontends/SelectScene.h"
 #include "minigames/ActivityMgr.h"
 #include "minigames/MiniGameBase.h"
@@ -20,6 +24,7 @@
 #include "navigation/NavigationPath.h"
 #include "navigation/PathMgr.h"
 #include "navigation/PlayerAgentController.h"
+#include "positioning/engine/TalvoARVPASController.h"
 #include "props/AreaController.h"
 #include "props/FxShaderController.h"
 #include "props/GifController.h"
@@ -120,14 +125,6 @@ void BuildMainScene(const ModuleStart& start) {
   GameObject::Create("SelectScene")->AddComponent<SelectScene>();
 }
 
-GameObject* BuildCamera() {
-  GameObject* camera = GameObject::Create("Main Camera");
-  camera->SetTag("MainCamera");
-  camera->AddComponent<Camera>();
-  RedPackage3DManager::Create(*camera);
-  return camera;
-}
-
 /// The guide character: an agent that walks it, its animation player and the tips it shows near
 /// the destination. Made off; a run's entrance shows it.
 GameObject* BuildGuide() {
@@ -167,16 +164,45 @@ void BuildPlayer(GameObject& contentCamera) {
 
 namespace {
 
-void BuildARScene() { BuildPlayer(*BuildCamera()); }
+/// The content camera, which positioning moves and taps go through, and the facade.
+Camera* BuildContentCamera() {
+  GameObject* camera = GameObject::Create("ARContentCamera");
+  camera->SetTag("MainCamera");
+  camera->AddComponent<CameraController>();
+  GameObject::Create("TalvoARVPASController")->AddComponent<TalvoARVPASController>();
+  RedPackage3DManager::Create(*camera);
+  return camera->AddComponent<Camera>();
+}
+
+void BuildAREngineScene() {
+  Camera* content = BuildContentCamera();
+  GameObject* tracked = GameObject::Create("FirstPersonCamera");
+  auto* frontEnd = GameObject::Create("AREngineVPASController")->AddComponent<AREngineVPASControllerForMapId>();
+  frontEnd->FirstPersonCamera = Ref<Camera>(tracked->AddComponent<Camera>());
+  frontEnd->ARContentCamera = Ref<Camera>(content);
+  BuildPlayer(*content->gameObject());
+}
+
+void BuildARFoundationScene() {
+  Camera* content = BuildContentCamera();
+  GameObject* tracked = GameObject::Create("ARFoundationCamera");
+  tracked->AddComponent<ARPoseDriver>();
+  auto* frontEnd = GameObject::Create("ARFoundationVPASController")->AddComponent<ARFoundationVPASControllerForMapId>();
+  frontEnd->ARFoundationCamera = Ref<Camera>(tracked->AddComponent<Camera>());
+  frontEnd->ARContentCamera = Ref<Camera>(content);
+  BuildPlayer(*content->gameObject());
+}
+
+void BuildDesktopTestScene() { BuildARFoundationScene(); }
 
 }  // namespace
 
 void RegisterModuleScenes(const ModuleStart& start) {
   World& world = World::Get();
   world.RegisterScene(SelectScene::kMainScene, "MainScene", [start] { BuildMainScene(start); });
-  world.RegisterScene(SelectScene::kAREngineScene, "AREngineScene", BuildARScene);
-  world.RegisterScene(SelectScene::kARFoundationScene, "ARFoundationScene", BuildARScene);
-  world.RegisterScene(SelectScene::kDesktopTestScene, "DesktopTestScene", BuildARScene);
+  world.RegisterScene(SelectScene::kAREngineScene, "AREngineScene", BuildAREngineScene);
+  world.RegisterScene(SelectScene::kARFoundationScene, "ARFoundationScene", BuildARFoundationScene);
+  world.RegisterScene(SelectScene::kDesktopTestScene, "DesktopTestScene", BuildDesktopTestScene);
 }
 
 }  // namespace pel

@@ -20,7 +20,12 @@ struct PelorinSettings {
   std::string arVpsSaltFigure = "cd63fb47b190dbed17165bf228c2e9c1e1b4";
   /// Salt mixed into the map-id lookup's signature; shared with the server, never logged.
   std::string arPoiIdSaltFigure = "e2287bf1e62f0755839b1271472c0553";
-  PEL_RECORD(PelorinSettings, webTestHost, webProHost, debugServerUrl, arVpsSaltFigure, arPoiIdSaltFigure)
+  /// The test positioning server's address in plain HTTP, ending with ":" (its ports follow).
+  std::string vpsTestServerPrefix = "http://127.0.0.1:";
+  /// The production positioning server's base URL, ending with "/".
+  std::string vpsProServerPrefix = "http://127.0.0.1:8000/";
+  PEL_RECORD(PelorinSettings, webTestHost, webProHost, debugServerUrl, arVpsSaltFigure, arPoiIdSaltFigure,
+             vpsTestServerPrefix, vpsProServerPrefix)
 
   /// The settings in force (defaults until Set).
   static const PelorinSettings& Current();

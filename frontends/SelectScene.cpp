@@ -1,6 +1,7 @@
 #include "frontends/SelectScene.h"
 
 #include "core/GameMgr.h"
+#include "engine/ar/ARDevices.h"
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
 #include "engine/host/HostBridge.h"
@@ -34,7 +35,8 @@ void SelectScene::EnterScene() {
     Debug::LogError("进入ARFoundation场景");
     LoadScene(kARFoundationScene);
   } else if (world.application().platform() == RuntimePlatform::Android) {
-    if (arEngineAvailable && arEngineAvailable()) {
+    AREngineDevice* maker = ARDevices::Of(world).engine;
+    if (arEngineAvailable ? arEngineAvailable() : maker && maker->IsSupported()) {
       Debug::LogError("进入AREngine场景");
       LoadScene(kAREngineScene);
     } else {

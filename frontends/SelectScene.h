@@ -17,7 +17,8 @@ class SelectScene : public Behaviour<SelectScene> {
 
   /// The last one created, or null.
   static SelectScene* Instance();
-  /// Whether the phone-maker AR engine can run on this device; unset means it cannot.
+  /// Whether the phone-maker AR engine can run on this device; unset: the world's maker AR
+  /// engine device says (none: it cannot).
   static inline std::function<bool()> arEngineAvailable;
 
   /// The scene loaded in desktop test mode (a scene setting).

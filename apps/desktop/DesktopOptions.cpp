@@ -36,8 +36,15 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
     }
     o.port = static_cast<int>(port);
   } else if (option == "--until") {
-    if (value != "loaded") o.error = "--until takes \"loaded\"";
-    o.untilLoaded = true;
+    if (value != "loaded" && value != "located") o.error = "--until takes \"loaded\" or \"located\"";
+    o.untilLoaded = value == "loaded";
+    o.untilLocated = value == "located";
+  } else if (option == "--positioning") {
+    if (value != "vps" && value != "simulated") o.error = "--positioning takes \"vps\" or \"simulated\"";
+    o.positioning = value == "simulated" ? DesktopOptions::Positioning::Simulated : DesktopOptions::Positioning::Vps;
+  } else if (option == "--vps") {
+    if (value.empty() || value.find_first_of("/: ") != std::string::npos) o.error = "--vps needs a host name or address";
+    o.vpsHost = value;
   } else if (option == "--seconds") {
     if (!ParseNumber(value, o.seconds) || o.seconds <= 0) o.error = "--seconds needs a positive number";
   } else if (option == "--scenario") {
@@ -54,6 +61,8 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
       o.error = "--seed needs a whole number from 0 to 4294967295";
     }
     o.seed = static_cast<uint32_t>(seed);
+  } else if (option == "--walk") {
+    o.walkFile = value;
   } else if (option == "--data") {
     o.dataDir = value;
   } else {
@@ -97,6 +106,14 @@ std::string DesktopUsage() {
       "  --port N         the in-process backend's port (default 17101; 0: any free one)\n"
       "  --fast           simulated time: 1/60 s per frame, held while a network transfer is under way\n"
       "  --until loaded   stop once the loading bar is full\n"
+      "  --until located  stop at the first accepted location fix\n"
+      "  --positioning vps|simulated\n"
+      "                   vps (default): the positioning engine on a simulated phone against\n"
+      "                   pelorin-vps; simulated: a location fix every second at the true pose\n"
+      "  --walk FILE      the phone follows a recorded walk (pose file: frame, time in ms, rotation\n"
+      "                   row by row, position) and the user's body with it\n"
+      "  --vps HOST       use the pelorin-vps at HOST (ports 8000, 8999, 8100; default: start one\n"
+      "                   in-process on 127.0.0.1)\n"
       "  --seconds N      bound the run's wall-clock time (default 120)\n"
       "  --scenario FILE  a JSON list of steps run in order after loading (below)\n"
       "  --report FILE    write the run's report as JSON\n"

@@ -1,5 +1,6 @@
 #include "apps/desktop/DesktopRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,14 +11,18 @@
 #include "apps/desktop/GrantRecord.h"
 #include "apps/desktop/LoadWatcher.h"
 #include "apps/desktop/MediaWatcher.h"
+#include "apps/desktop/PhonePositioning.h"
 #include "apps/desktop/RunReport.h"
 #include "apps/desktop/ScenarioSteps.h"
 #include "apps/desktop/SimulatedUser.h"
 #include "apps/desktop/Timeline.h"
+#include "engine/ar/PoseFileWalk.h"
 #include "core/GameMgr.h"
 #include "core/GlobalDataTools.h"
 #include "core/ModuleScenes.h"
 #include "core/PelorinSettings.h"
+#include "positioning/client/GlobalDataBundles.h"
+#include "positioning/engine/ARGlobalDefs.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -121,19 +126,31 @@ Vec3 Entrance() {
 class Session {
  public:
   Session(const DesktopOptions& options, World& world, std::string backendUrl,
-          std::vector<std::unique_ptr<ScenarioStep>> steps)
+          std::vector<std::unique_ptr<ScenarioStep>> steps, vps_server::VpsServer* vps)
       : options_(options),
         world_(world),
         timeline_(world),
         watcher_(world, timeline_, std::move(backendUrl)),
         media_(timeline_),
         grants_(timeline_),
-        steps_(std::move(steps)) {}
+        steps_(std::move(steps)) {
+    if (options.positioning == DesktopOptions::Positioning::Vps) {
+      positioning_ = std::make_unique<PhonePositioning>(world, timeline_, vps);
+      user_.cameraFollows = false;
+    }
+  }
+
+  /// The recorded walk the phone follows; false with `error` set when it does not read.
+  bool UseWalk(const std::string& path, std::string& error) {
+    walk_ = PoseFileWalk::Load(path, error);
+    return walk_.has_value();
+  }
 
   Timeline& timeline() { return timeline_; }
   const JsonValue& games() const { return games_; }
   const std::vector<GrantShown>& grants() const { return grants_.grants(); }
   bool loaded() const { return watcher_.loaded(); }
+  LocateSummary locateSummary() const { return positioning_ ? positioning_->Summary() : simulated_; }
 
   /// Runs to the end; returns "ok" or the line that ended the run.
   std::string Run() {
@@ -177,9 +194,16 @@ class Session {
     if (!watcher_.fatal().empty()) return watcher_.fatal();
     if (std::string error = AttachUser(); !error.empty()) return error;
     SimulateFixes();
+    FollowWalk();
+    if (positioning_) {
+      positioning_->SetTracking(locating_);
+      positioning_->AfterFrame();
+    }
+    if (options_.untilLocated && Located()) return "ok";
     if (!watcher_.loaded()) return {};
     if (next_ < steps_.size()) return AdvanceScenario();
-    const bool bounded = !options_.untilLoaded && steps_.empty();
+    Tour();
+    const bool bounded = !options_.untilLoaded && !options_.untilLocated && steps_.empty();
     return bounded ? std::string() : "ok";
   }
 
@@ -192,16 +216,55 @@ class Session {
     char text[64];
     std::snprintf(text, sizeof text, "the user stands at (%.1f, %.1f)", at.x, at.z);
     timeline_.Add(text);
+    walkStart_ = world_.time().time();
+    if (positioning_) positioning_->Attach([this] { return TruePose(); });
+    tourStart_ = at;
     return {};
   }
 
-  /// The phone's positioning, until the positioning engine runs here: a fix every second.
+  /// An accepted fix: the positioning engine's, or the first simulated one.
+  bool Located() const {
+    if (positioning_) return positioning_->located();
+    const GameMgr* game = GameMgr::Instance();
+    return game && game->m_hasLocated;
+  }
+
+  /// Where the phone is: on the recorded walk, else at the user's eyes.
+  ARPose TruePose() const {
+    ARPose pose;
+    if (walk_) return walk_->At(world_.time().time() - walkStart_);
+    user_.Eyes(pose.position, pose.rotation);
+    return pose;
+  }
+
+  /// The user's body goes where the recorded walk's phone is.
+  void FollowWalk() {
+    if (!walk_ || !user_.attached()) return;
+    const ARPose pose = TruePose();
+    user_.Place(pose.position, pose.rotation);
+  }
+
+  /// Without a scenario or a recorded walk the phone's owner walks a loop round the hall.
+  void Tour() {
+    static constexpr Vec2 kLoop[] = {{6, 4}, {6, 14}, {-6, 14}, {-6, 4}};
+    if (!positioning_ || walk_ || !steps_.empty() || !user_.attached() || user_.walking()) return;
+    const Vec2 corner = kLoop[tourCorner_++ % std::size(kLoop)];
+    std::string error;
+    user_.WalkTo(tourStart_ + Vec3(corner.x, 0, corner.y), 0.2f, error);
+  }
+
+  /// The phone's positioning simulated: a fix every second.
   void SimulateFixes() {
     GameMgr* game = GameMgr::Instance();
     const double now = world_.time().time();
-    if (!locating_ || !user_.attached() || !game || now < nextFix_) return;
+    if (positioning_ || !locating_ || !user_.attached() || !game || now < nextFix_) return;
     nextFix_ = now + 1;
     game->MapLocateSucceed();
+    // The simulated fix is the user's true pose.
+    if (!simulated_.located) simulated_.firstFixSeconds = now;
+    simulated_.located = true;
+    simulated_.signalMax = std::max(simulated_.signalMax, game->signalIndex);
+    ++simulated_.fixes;
   }
 
   std::string AdvanceScenario() {
@@ -236,6 +299,12 @@ class Session {
   bool locating_ = true;
   double nextFix_ = 0;
   JsonValue games_ = JsonValue::MakeArray();
+  std::unique_ptr<PhonePositioning> positioning_;
+  LocateSummary simulated_;
+  std::optional<PoseFileWalk> walk_;
+  double walkStart_ = 0;
+  Vec3 tourStart_{0};
+  size_t tourCorner_ = 0;
 };
 
 int Finish(Session& session, const DesktopOptions& options, const std::string& outcome) {
@@ -243,8 +312,9 @@ int Finish(Session& session, const DesktopOptions& options, const std::string& o
   if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", outcome.c_str());
   if (!options.reportFile.empty()) {
     std::string error;
-    if (!WriteReport(options.reportFile,
-                     BuildReport(session.loaded(), session.timeline(), outcome, session.grants(), session.games()), error)) {
+    const JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome, session.grants(),
+                                         session.games(), session.locateSummary());
+    if (!WriteReport(options.reportFile, report, error)) {
       std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
       status = 1;
     }
@@ -280,9 +350,21 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
     }
     backendUrl = backend.url();
   }
+  InProcessVps vps;
+  const bool positioning = options.positioning == DesktopOptions::Positioning::Vps;
+  if (positioning && options.vpsHost.empty() && !vps.Start(kVpsPorts, error)) {
+    std::fprintf(stderr, "pelorin-desktop: cannot start pelorin-vps on 127.0.0.1:%d, %d and %d: %s\n", kVpsPorts[0],
+                 kVpsPorts[1], kVpsPorts[2], error.c_str());
+    return 1;
+  }
   World world(Folders(options, exeDir, folder.path()));
   PelorinSettings settings = PelorinSettings::Current();
   settings.debugServerUrl = backendUrl;
+  if (!options.vpsHost.empty()) {
+    settings.vpsTestServerPrefix = "http://" + options.vpsHost + ":";
+    settings.vpsProServerPrefix = "http://" + options.vpsHost + ":8000/";
+    GlobalDataBundles::gVpasUploadErrorCodeUrl = "http://" + options.vpsHost + ":8100/ar-client/log_collector";
+  }
   PelorinSettings::Set(settings);
   ModuleStart start;
   start.runAtWindow = true;
@@ -291,9 +373,18 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   world.LoadScene(SelectScene::kMainScene);
 
   Random::InitState(options.seed);
-  Session session(options, world, backendUrl, std::move(steps));
+  Session session(options, world, backendUrl, std::move(steps), vps.server());
+  if (!options.walkFile.empty() && !session.UseWalk(options.walkFile, error)) {
+    std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
+    world.Shutdown();
+    return 2;
+  }
   session.timeline().Add("backend " + backendUrl + (options.backendUrl.empty() ? " (in-process stand-in)" : "") +
                          "; module log " + logPath.string());
+  if (positioning) {
+    session.timeline().Add("positioning " + (vps.server() ? vps.server()->positioningUrl() + " (in-process pelorin-vps)"
+                                                          : "http://" + options.vpsHost + ":8000"));
+  }
   const std::string outcome = session.Run();
   const int status = Finish(session, options, outcome);
   world.Shutdown();

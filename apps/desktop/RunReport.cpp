@@ -91,7 +91,7 @@ JsonValue Navigation() {
 }  // namespace
 
 JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& outcome,
-                      const std::vector<GrantShown>& grants, const JsonValue& games) {
+                      const std::vector<GrantShown>& grants, const JsonValue& games, const LocateSummary& locate) {
   JsonValue report = JsonValue::MakeObject();
   report.Set("loaded", loaded);
   report.Set("outcome", outcome);
@@ -109,6 +109,11 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("grants", Grants(grants));
   report.Set("navigation", Navigation());
   report.Set("games", games);
+  report.Set("located", locate.located);
+  report.Set("firstFixSeconds", locate.firstFixSeconds);
+  report.Set("signalMax", locate.signalMax);
+  report.Set("positionErrorMedianMetres", locate.positionErrorMedianMetres);
+  report.Set("fixes", locate.fixes);
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {
     JsonValue event = JsonValue::MakeObject();

@@ -19,6 +19,7 @@ namespace pel::desktop {
 namespace {
 
 constexpr float kReachMetres = 1;
+constexpr float kBoothReachMetres = 2;
 constexpr double kStuckSeconds = 5;
 
 std::string Number(double value) {
@@ -130,7 +131,8 @@ class WalkToStep : public WalkStep {
 
 class WalkToObjectStep : public WalkStep {
  public:
-  explicit WalkToObjectStep(std::string name) : name_(std::move(name)) {}
+  /// Walks to within `reach` metres of the object.
+  explicit WalkToObjectStep(std::string name, float reach = kReachMetres) : name_(std::move(name)), reach_(reach) {}
   std::string Describe() const override { return "walk to " + name_; }
   StepState Advance(ScenarioContext& c, std::string& error) override {
     GameObject* object = FindObject(c.world, name_);
@@ -139,9 +141,9 @@ class WalkToObjectStep : public WalkStep {
       return StepState::Failed;
     }
     const Vec3 goal = object->transform().position();
-    StepState state = Walk(c, Vec3(goal.x, 0, goal.z), kReachMetres * 0.9f, error);
-    if (state == StepState::Done && Flat(c.user.position(), goal) > kReachMetres) {
-      error = "\"" + name_ + "\" cannot be reached to within 1 m";
+    StepState state = Walk(c, Vec3(goal.x, 0, goal.z), reach_ * 0.9f, error);
+    if (state == StepState::Done && Flat(c.user.position(), goal) > reach_) {
+      error = "\"" + name_ + "\" cannot be reached to within " + Number(reach_) + " m";
       return StepState::Failed;
     }
     return state;
@@ -149,6 +151,7 @@ class WalkToObjectStep : public WalkStep {
 
  private:
   std::string name_;
+  float reach_;
 };
 
 class TapStep : public ScenarioStep {
@@ -164,6 +167,8 @@ class TapStep : public ScenarioStep {
       }
       const Vec3 aim = AimPoint(*object);
       if (!c.user.TurnTowards(aim, FrameSeconds(c))) return StepState::Running;
+      // A positioned camera follows the turn on the next frames.
+      if (++settled_ < kSettleFrames) return StepState::Running;
       c.user.FollowWithCamera();
       Camera* camera = Camera::main();
       const Vec3 screen = camera ? camera->WorldToScreenPoint(aim) : Vec3(-1);
@@ -179,8 +184,10 @@ class TapStep : public ScenarioStep {
   }
 
  private:
+  static constexpr int kSettleFrames = 3;
   std::string name_;
   bool aimed_ = false;
+  int settled_ = 0;
   Vec2 at_{0, 0};
   Touch touch_;
 };
@@ -284,7 +291,10 @@ std::unique_ptr<ScenarioStep> ParsePlay(const JsonValue& step, std::string& erro
     return nullptr;
   }
   const bool win = !bot || bot->asString() == "win";
-  auto walk = [](std::string s) -> std::unique_ptr<ScenarioStep> { return std::make_unique<WalkToObjectStep>(std::move(s)); };
+  // A booth is tapped from a step away, so the phone held out in front stays outside it.
+  auto walk = [](std::string s) -> std::unique_ptr<ScenarioStep> {
+    return std::make_unique<WalkToObjectStep>(std::move(s), kBoothReachMetres);
+  };
   auto tap = [](std::string s) -> std::unique_ptr<ScenarioStep> { return std::make_unique<TapStep>(std::move(s)); };
   auto tapUI = [](std::string s) -> std::unique_ptr<ScenarioStep> { return std::make_unique<TapUIStep>(std::move(s)); };
   auto play = MakePlayStep(name.asString(), win, walk, tap, tapUI);
@@ -342,7 +352,7 @@ const std::vector<StepKind>& Kinds() {
          }
          return std::make_unique<KeyStep>(v.asString(), key);
        }},
-      {"locate", "{\"locate\": true|false}", "the phone's location fixes (one a second, on at start) on or off",
+      {"locate", "{\"locate\": true|false}", "the phone's positioning on or off (on at start): its AR tracking, or with --positioning simulated its fix a second",
        [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
          if (v.kind() != JsonValue::Kind::Bool) {
            error = "needs true or false";

@@ -20,7 +20,7 @@ class Timeline;
 struct ScenarioContext {
   World& world;
   SimulatedUser& user;
-  /// The simulated phone reports a location fix every second while set.
+  /// The simulated phone tracks (and so is positioned) while set.
   bool& locating;
   /// The games played so far, for the report.
   JsonValue& games;

@@ -81,11 +81,28 @@ Vec3 SimulatedUser::position() const {
 }
 
 void SimulatedUser::FollowWithCamera() {
-  const NavMeshAgent* agent = agent_.Get();
   GameObject* camera = camera_.Get();
-  if (!agent || !camera) return;
+  if (!camera || !cameraFollows || !attached()) return;
+  Vec3 position;
+  Quat rotation;
+  Eyes(position, rotation);
+  camera->transform().SetPositionAndRotation(position, rotation);
+}
+
+void SimulatedUser::Place(Vec3 eyes, Quat rotation) {
+  NavMeshAgent* agent = agent_.Get();
+  if (!agent) return;
+  agent->Warp(eyes - Vec3(0, kEyeHeight, 0));
+  const Vec3 forward = rotation * vec3::forward;
+  agent->transform().SetRotation(Euler(0, Yaw(Vec3(forward.x, 0, forward.z)), 0));
+}
+
+void SimulatedUser::Eyes(Vec3& position, Quat& rotation) const {
+  const NavMeshAgent* agent = agent_.Get();
+  if (!agent) return;
   const Transform& body = agent->transform();
-  camera->transform().SetPositionAndRotation(body.position() + Vec3(0, kEyeHeight, 0), body.rotation());
+  position = body.position() + Vec3(0, kEyeHeight, 0);
+  rotation = body.rotation();
 }
 
 }  // namespace pel::desktop

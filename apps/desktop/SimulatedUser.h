@@ -28,8 +28,15 @@ class SimulatedUser {
   bool TurnTowards(Vec3 point, float seconds);
   Vec3 position() const;
 
-  /// Puts the camera at the user's eyes; run after each frame.
+  /// Puts the camera at the user's eyes; run after each frame. Nothing while the phone's
+  /// positioning moves the camera.
   void FollowWithCamera();
+  /// Puts the user's eyes at `eyes`, facing the heading of `rotation` (a recorded walk).
+  void Place(Vec3 eyes, Quat rotation);
+  /// Where the user's eyes are and which way they look (the phone's true pose).
+  void Eyes(Vec3& position, Quat& rotation) const;
+
+  bool cameraFollows = true;
 
  private:
   Ref<NavMeshAgent> agent_;

@@ -137,6 +137,13 @@ void World::LoadScene(int buildIndex) {
   pendingScene_ = buildIndex;
 }
 
+void World::LoadScene(const std::string& name) {
+  for (const auto& [index, scene] : scenes_) {
+    if (scene.name == name) return LoadScene(index);
+  }
+  Debug::LogError("LoadScene: no scene named \"" + name + "\"");
+}
+
 std::string World::activeSceneName() const {
   auto it = scenes_.find(activeScene_);
   return it == scenes_.end() ? std::string() : it->second.name;

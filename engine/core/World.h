@@ -62,6 +62,8 @@ class World {
   void RegisterScene(int buildIndex, const std::string& name, std::function<void()> build);
   /// Replaces the scene at the start of the next frame; persistent objects survive.
   void LoadScene(int buildIndex);
+  /// The same by the scene's registered name; an unknown name is logged.
+  void LoadScene(const std::string& name);
   int activeSceneIndex() const { return activeScene_; }
   std::string activeSceneName() const;
 

@@ -18,6 +18,7 @@ int Camera::pixelWidth() const { return World::Get().input().screenWidth(); }
 int Camera::pixelHeight() const { return World::Get().input().screenHeight(); }
 
 float Camera::aspect() const {
+  if (fixedAspect) return *fixedAspect;
   int h = pixelHeight();
   return h > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(h) : 1.0f;
 }
@@ -25,7 +26,7 @@ float Camera::aspect() const {
 Mat4 Camera::projectionMatrix() const {
   if (customProjection_) return *customProjection_;
   if (orthographic) {
-    float h = orthographicSize, w = orthographicSize * aspect();
+    const float h = orthographicSize, w = orthographicSize * aspect();
     return glm::orthoLH_NO(-w, w, -h, h, nearClipPlane, farClipPlane);
   }
   return glm::perspectiveLH_NO(fieldOfView * kDeg2Rad, aspect(), nearClipPlane, farClipPlane);

@@ -27,6 +27,8 @@ class Camera : public Behaviour<Camera> {
   /// in metres (the width follows the aspect).
   bool orthographic = false;
   float orthographicSize = 5;
+  /// Width over height of the view; unset: the screen's.
+  std::optional<float> fixedAspect;
 
   /// The first live camera on an object tagged "MainCamera"; null when none.
   static Camera* main();

@@ -24,6 +24,12 @@ PoseValues ToValues(const glm::dmat4& m) {
   return v;
 }
 
+/// The map frame has y down, the tracking frame y up; map cameras have y down and z ahead,
+/// tracking cameras y up and z behind. Half a turn about x takes one to the other, for the frame
+/// and for the camera.
+const glm::dmat4 kAxes(glm::dvec4(1, 0, 0, 0), glm::dvec4(0, -1, 0, 0), glm::dvec4(0, 0, -1, 0),
+                             glm::dvec4(0, 0, 0, 1));
+
 glm::dmat4 OffsetMatrix(const TrackingOffset& o) {
   glm::dmat4 turn = glm::rotate(glm::dmat4(1.0), glm::radians(o.yawDegrees), glm::dvec3(0, 1, 0));
   return glm::translate(glm::dmat4(1.0), glm::dvec3(o.x, o.y, o.z)) * turn;
@@ -32,6 +38,11 @@ glm::dmat4 OffsetMatrix(const TrackingOffset& o) {
 }  // namespace
 
 TestLocaliser::TestLocaliser(TestLocaliserOptions options) : options_(options), random_(options.seed) {}
+
+void TestLocaliser::SetOffset(TrackingOffset offset) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  options_.offset = offset;
+}
 
 void TestLocaliser::SetSessionOffset(const std::string& sessionId, TrackingOffset offset) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -46,9 +57,10 @@ std::optional<LocaliserFrame> TestLocaliser::lastFrame() {
 LocaliserAnswer TestLocaliser::Locate(const LocaliserFrame& frame) {
   LocaliserAnswer answer;
   glm::dmat4 error(1.0);
-  TrackingOffset offset = options_.offset;
+  TrackingOffset offset;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    offset = options_.offset;
     lastFrame_ = frame;
     if (auto found = sessionOffsets_.find(frame.sessionId); found != sessionOffsets_.end()) offset = found->second;
     if (std::uniform_real_distribution<double>(0, 1)(random_) < options_.dropRate) {
@@ -64,7 +76,7 @@ LocaliserAnswer TestLocaliser::Locate(const LocaliserFrame& frame) {
             glm::rotate(glm::dmat4(1.0), glm::radians(degrees(random_)), glm::normalize(axis));
   }
   if (options_.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.latencyMs));
-  glm::dmat4 mapPose = OffsetMatrix(offset) * ToMatrix(frame.trackingPose);
+  glm::dmat4 mapPose = OffsetMatrix(offset) * kAxes * ToMatrix(frame.trackingPose) * kAxes;
   // The error acts on the camera's place and turn in the map frame.
   glm::dmat4 noisy = mapPose;
   noisy[3] = glm::dvec4(glm::dvec3(error[3]) + glm::dvec3(mapPose[3]), 1);

@@ -17,6 +17,8 @@ class TestLocaliser : public Localiser {
   explicit TestLocaliser(TestLocaliserOptions options);
 
   LocaliserAnswer Locate(const LocaliserFrame& frame) override;
+  /// The walk's offset, for every session without one of its own.
+  void SetOffset(TrackingOffset offset);
   /// The offset of one session's device, in place of the walk's.
   void SetSessionOffset(const std::string& sessionId, TrackingOffset offset);
   /// The last frame that arrived.

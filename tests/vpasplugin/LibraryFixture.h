@@ -48,5 +48,9 @@ glm::dmat4 PoseFromColumns(const double* values);
 /// A turn of `degrees` about y, then a shift.
 glm::dmat4 MakePose(double x, double y, double z, double degrees);
 double AngleDegrees(const glm::dmat4& a, const glm::dmat4& b);
+/// Half a turn about the camera's x axis: a tracking camera (y up, z behind) as a map camera
+/// (y down, z ahead).
+inline const glm::dmat4 kCameraAxes(glm::dvec4(1, 0, 0, 0), glm::dvec4(0, -1, 0, 0), glm::dvec4(0, 0, -1, 0),
+                                    glm::dvec4(0, 0, 0, 1));
 
 }  // namespace vpas_test

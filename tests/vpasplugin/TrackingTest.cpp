@@ -84,13 +84,13 @@ TEST_F(LibraryTest, GetPoseCarriesTheTrackingPoseIntoTheMapFrame) {
   Track(0, MakePose(0.5, 0, 0, 10));
   EXPECT_NE(get_pose().Status, 0) << "no fix yet";
   const SentRequest sent = recorded().requests[0];
-  Feed(AnswerTo(sent, kOffset * MakePose(0.5, 0, 0, 10)), sent.trackID);
+  Feed(AnswerTo(sent, kOffset * MakePose(0.5, 0, 0, 10) * kCameraAxes), sent.trackID);
   const glm::dmat4 later = MakePose(2, 0, 1, -40);
   Track(100, later);
   const VPASPoseResult result = get_pose();
   ASSERT_EQ(result.Status, 0);
   const glm::dmat4 fused = PoseFromColumns(result.Pose);
-  const glm::dmat4 truth = kOffset * later;
+  const glm::dmat4 truth = kOffset * later * kCameraAxes;
   EXPECT_LT(glm::length(glm::dvec3(fused[3] - truth[3])), 1e-6);
   EXPECT_LT(AngleDegrees(fused, truth), 1e-4);
 }
@@ -104,12 +104,12 @@ TEST_F(LibraryTest, AnOutlierFixDoesNotMoveThePose) {
     const SentRequest sent = recorded().requests.back();
     // Fix 6 is 1.5 m and 20 degrees off.
     const glm::dmat4 error = i == 6 ? MakePose(1.5, 0, 0, 20) : MakePose(0.002 * (i % 3 - 1), 0, 0, 0.05 * (i % 2));
-    Feed(AnswerTo(sent, error * kOffset * tracking), sent.trackID);
+    Feed(AnswerTo(sent, error * kOffset * tracking * kCameraAxes), sent.trackID);
   }
   const glm::dmat4 tracking = MakePose(4, 0, 1, 60);
   Track(t, tracking);
   const glm::dmat4 fused = PoseFromColumns(get_pose().Pose);
-  const glm::dmat4 truth = kOffset * tracking;
+  const glm::dmat4 truth = kOffset * tracking * kCameraAxes;
   EXPECT_LT(glm::length(glm::dvec3(fused[3] - truth[3])), 0.01);
   EXPECT_LT(AngleDegrees(fused, truth), 0.2);
 }

@@ -10,6 +10,11 @@ namespace {
 
 constexpr const char* kSeparator = "#$&";
 
+/// The map frame holds cameras with y down and z ahead; the tracking frame with y up and z
+/// behind. Turning a camera half round its x axis takes one to the other.
+const glm::dmat4 kCameraAxes(glm::dvec4(1, 0, 0, 0), glm::dvec4(0, -1, 0, 0), glm::dvec4(0, 0, -1, 0),
+                             glm::dvec4(0, 0, 0, 1));
+
 }  // namespace
 
 Library& Library::Get() {
@@ -73,7 +78,7 @@ void Library::Send(const uint8_t* frame, double timeMs) {
 
 VPASPoseResult Library::Pose() {
   if (!tracking_ || !fusion_.HasEstimate()) return VPASPoseResult{pose_.data(), 1};
-  ColumnsOfPose(fusion_.MapFromTracking() * *tracking_, pose_.data());
+  ColumnsOfPose(fusion_.MapFromTracking() * *tracking_ * kCameraAxes, pose_.data());
   return VPASPoseResult{pose_.data(), 0};
 }
 
@@ -116,7 +121,7 @@ VPASResultDataList Library::Decode(const uint8_t* bytes, int32_t trackID, int32_
     const glm::dmat4 mapPose = PoseOfColumns(result.pose().values().data());
     ColumnsOfPose(mapPose, resultPoses_.data() + 12 * i);
     // A location answer may position the frame on several maps; the first one is followed.
-    if (!fused) fusion_.AddFix(mapPose, request.trackingPose);
+    if (!fused) fusion_.AddFix(mapPose * kCameraAxes, request.trackingPose);
     fused = true;
   }
   if (answer.results_size() > 0) {

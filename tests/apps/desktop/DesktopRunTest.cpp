@@ -108,7 +108,9 @@ TEST_F(DesktopRunTest, AFingerOnAGamePropThroughTheCameraPutsItToSleep) {
   RunResult walk = Run({"--fast", "--scenario", Scenario(R"([{"walkToObject": "拼图游戏"}, {"wait": 0.5}])"), "--report", ReportPath()});
   ASSERT_EQ(walk.status, 0) << walk.errors;
   EXPECT_THAT(Report()["awake"], Contains("拼图游戏"));
-  RunResult tap = Run({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/tap-a-game.json", "--report", ReportPath()});
+  // The camera at the user's true pose, so the touch lands where the scenario aims.
+  RunResult tap = Run({"--fast", "--positioning", "simulated", "--scenario", std::string(PELORIN_SCENARIOS) + "/tap-a-game.json",
+                       "--report", ReportPath()});
   ASSERT_EQ(tap.status, 0) << tap.errors;
   EXPECT_THAT(Report()["awake"], testing::Not(Contains("拼图游戏")));
 }

@@ -166,7 +166,8 @@ TEST_F(UploadsTest, TheFirstClientSideExchangeYieldsZeroAndTheNextTheFirstAnswer
   EXPECT_EQ(recorder->statuses, (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(recorder->hadPose, (std::vector<bool>{false, true}));
   const auto& returned = VPASBundleData::Instance()->mVpsPoseReturn;
-  EXPECT_EQ(std::vector<float>(returned.begin() + 9, returned.end()), (std::vector<float>{1, 2, 3}));
+  // No offset: the tracking frame turned upside down into the map frame.
+  EXPECT_EQ(std::vector<float>(returned.begin() + 9, returned.end()), (std::vector<float>{1, -2, -3}));
 
   const auto frames = peer.At("/ar-vps-ui/trackframe");
   ASSERT_GE(frames.size(), 1u);

@@ -17,6 +17,11 @@ namespace {
 
 using G = GlobalDataBundles;
 
+/// Half a turn about x: the tracking frame (y up) into the map frame (y down), and a tracking
+/// camera (y up, z behind) into a map camera (y down, z ahead).
+const glm::dmat4 kCameraAxes(glm::dvec4(1, 0, 0, 0), glm::dvec4(0, -1, 0, 0), glm::dvec4(0, 0, -1, 0),
+                             glm::dvec4(0, 0, 0, 1));
+
 /// The camera along a walk in the tracking frame: a 2 m circle at walking pace, facing ahead.
 glm::dmat4 WalkPose(double seconds) {
   const double angle = seconds * 0.5;
@@ -82,7 +87,7 @@ TEST_F(PositioningTest, TheFusedPoseFollowsTheTruthOfASimulatedWalk) {
     const VPASPoseResult fused = get_pose();
     if (seconds >= 3) {
       ASSERT_EQ(fused.Status, 0) << "at " << seconds << " s";
-      const glm::dmat4 truth = offset * tracking, estimate = FromColumns(fused.Pose);
+      const glm::dmat4 truth = offset * kCameraAxes * tracking * kCameraAxes, estimate = FromColumns(fused.Pose);
       worstMetres = std::max(worstMetres, glm::length(glm::dvec3(estimate[3] - truth[3])));
       worstDegrees = std::max(worstDegrees, AngleDegrees(estimate, truth));
       ++checked;

@@ -120,7 +120,7 @@ TEST_F(VpsServerTest, FramesOfUnknownOrIdleSessionsGet404) {
   EXPECT_EQ(parsed.frame_id(), 3);
   ASSERT_EQ(parsed.results_size(), 1);
   EXPECT_EQ(parsed.results(0).status(), 1);
-  EXPECT_EQ(parsed.results(0).pose().values(10), 2) << "no offset: the tracking pose";
+  EXPECT_EQ(parsed.results(0).pose().values(10), -2) << "no offset: the tracking pose, upside down";
   const auto seen = server_->localiser().lastFrame();
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->jpeg, "\xff\xd8 jpeg") << "the picture reaches the localiser";
@@ -144,8 +144,9 @@ TEST_F(VpsServerTest, TheTestLocaliserAppliesTheSessionsOffset) {
   EXPECT_TRUE(parsed.location());
   ASSERT_EQ(parsed.maps_size(), 1);
   EXPECT_EQ(parsed.maps(0).session_id(), id);
-  // (1, 2, 3) turned 90 degrees about y is (3, 2, -1); then shifted by (10, 0, 0).
-  EXPECT_NEAR(parsed.results(0).pose().values(9), 13, 1e-9);
+  // (1, 2, 3) upside down is (1, -2, -3), turned 90 degrees about y (-3, -2, -1), then shifted by
+  // (10, 0, 0).
+  EXPECT_NEAR(parsed.results(0).pose().values(9), 7, 1e-9);
   EXPECT_NEAR(parsed.results(0).pose().values(11), -1, 1e-9);
 }
 

@@ -1,0 +1,113 @@
+#include "apps/desktop/PhonePositioning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "apps/desktop/Timeline.h"
+#include "core/GameMgr.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "positioning/engine/VPASControllerInterface.h"
+#include "servers/positioning/TestLocaliser.h"
+
+namespace pel::desktop {
+namespace {
+
+/// The localiser's offset for a tracking frame placed at `mapFromTracking` in content
+/// coordinates: the map frame is the content's with y pointing down.
+vps_server::TrackingOffset LocaliserOffset(const Mat4& mapFromTracking) {
+  const Mat4 y = glm::scale(Mat4(1.0f), Vec3(1, -1, 1));
+  const Mat4 map = y * mapFromTracking * y;
+  vps_server::TrackingOffset offset;
+  offset.x = map[3].x, offset.y = map[3].y, offset.z = map[3].z;
+  offset.yawDegrees = glm::degrees(std::atan2(map[2][0], map[0][0]));
+  return offset;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+}  // namespace
+
+bool InProcessVps::Start(const int (&ports)[3], std::string& error) {
+  vps_server::VpsOptions options;
+  options.port = ports[0], options.mapIdPort = ports[1], options.logPort = ports[2];
+  server_ = std::make_unique<vps_server::VpsServer>(options);
+  if (!server_->Start(error)) return false;
+  thread_ = std::thread([this] { server_->Run(); });
+  return true;
+}
+
+InProcessVps::~InProcessVps() {
+  if (!server_) return;
+  server_->Stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+PhonePositioning::PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer)
+    : world_(world), timeline_(timeline), server_(localServer) {}
+
+PhonePositioning::~PhonePositioning() {
+  if (device_ && ARDevices::Of(world_).framework == device_.get()) ARDevices::Of(world_) = ARDevices(world_);
+}
+
+void PhonePositioning::Attach(std::function<ARPose()> truth) {
+  if (device_) return;
+  device_ = std::make_unique<SimulatedARDevice>(world_, std::move(truth));
+  device_->SetTracking(tracking_);
+  ARDevices& devices = ARDevices::Of(world_);
+  devices.framework = device_.get();
+  devices.engine = device_.get();
+  timeline_.Add("the phone's AR tracking starts");
+}
+
+void PhonePositioning::SetTracking(bool on) {
+  tracking_ = on;
+  if (device_) device_->SetTracking(on);
+}
+
+void PhonePositioning::AfterFrame() {
+  if (!device_) return;
+  if (server_) server_->localiser().SetOffset(LocaliserOffset(device_->mapFromTracking()));
+  auto* facade = GameObject::FindObjectOfType<VPASControllerInterface>();
+  Camera* content = Camera::main();
+  if (facade && content && tracking_ && facade->GetVPASTrackStatus()) {
+    const double error = glm::length(content->transform().position() - device_->truePose().position);
+    errors_.push_back(error);
+    if (!summary_.located) {
+      summary_.located = true;
+      summary_.firstFixSeconds = world_.time().time();
+      char text[96];
+      std::snprintf(text, sizeof text, "located (position error %.1f cm)", error * 100);
+      timeline_.Add(text);
+    }
+  }
+  const GameMgr* game = GameMgr::Instance();
+  const int signal = game ? game->signalIndex : 0;
+  if (signal > lastSignal_ && summary_.located) {
+    char text[96];
+    std::snprintf(text, sizeof text, "signal %d (position error %.1f cm)", signal, errors_.back() * 100);
+    timeline_.Add(text);
+  }
+  lastSignal_ = signal;
+  summary_.signalMax = std::max(summary_.signalMax, signal);
+}
+
+LocateSummary PhonePositioning::Summary() const {
+  LocateSummary summary = summary_;
+  summary.positionErrorMedianMetres = Median(errors_);
+  if (server_) {
+    for (const vps_server::ReceivedRequest& r : server_->received()) {
+      const bool frame = r.path.find("trackframe") != std::string::npos || r.path.find("getlocation") != std::string::npos;
+      if (frame && r.status == 200) ++summary.fixes;
+    }
+  }
+  return summary;
+}
+
+}  // namespace pel::desktop

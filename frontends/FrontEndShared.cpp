@@ -1,0 +1,47 @@
+#include "frontends/FrontEndShared.h"
+
+#include "core/GlobalValues.h"
+#include "core/PelorinSettings.h"
+#include "engine/core/GameObject.h"
+#include "positioning/engine/VPASControllerInterface.h"
+
+namespace pel {
+
+void SetServersByMapId(VPASControllerInterface& facade) {
+  const PelorinSettings& settings = PelorinSettings::Current();
+  if (GlobalValues::MapID == 120) {
+    facade.SetVpasServerDataForOpenMap(settings.vpsTestServerPrefix, "8000/ar-vps-ui/createsession_poi_map",
+                                       "8000/ar-vps-ui/trackframe", "8000/ar-vps-ui/sessiondestory");
+  } else {
+    facade.SetVpasServerDataForOpenMap(settings.vpsProServerPrefix, "ar-vps-ui/createsession_poi_map",
+                                       "ar-vps-ui/trackframe", "ar-vps-ui/sessiondestroy");
+  }
+}
+
+void SetServersForOpenMap(VPASControllerInterface& facade, const char* destroySession) {
+  facade.SetVpasServerDataForOpenMap(PelorinSettings::Current().vpsTestServerPrefix, "8999/vpas/resourcepoiid",
+                                     "8000/ar-vps-ui/createlocatesession", "8000/ar-vps-ui/getlocation",
+                                     "8000/ar-vps-ui/trackframe", destroySession);
+}
+
+std::vector<float> TrackingPoseArray(const Mat4& pose, Mat4* flipped) {
+  const Mat4 z = glm::scale(Mat4(1.0f), Vec3(1, 1, -1));
+  const Mat4 g = z * pose * z;
+  if (flipped) *flipped = g;
+  // g[column][row]
+  return {g[0][0], g[1][0], g[2][0], g[0][1], g[1][1], g[2][1], g[0][2], g[1][2], g[2][2], g[3][0], g[3][1], g[3][2]};
+}
+
+void ResetPositioning() {
+  if (auto* facade = GameObject::FindObjectOfType<VPASControllerInterface>(true)) {
+    facade->ResetVPAS();
+  } else {
+    BaseVPASController::ResetVPAS();
+  }
+}
+
+void MoveCamera(Transform& camera, const Mat4& rotation, const Vec4& translation) {
+  camera.SetPositionAndRotation(Vec3(translation), glm::normalize(glm::quat_cast(Mat3(rotation))));
+}
+
+}  // namespace pel
