@@ -9,6 +9,7 @@
 
 #include "apps/desktop/LoadWatcher.h"
 #include "apps/desktop/MediaWatcher.h"
+#include "apps/desktop/RunPictures.h"
 #include "apps/desktop/RunReport.h"
 #include "apps/desktop/ScenarioSteps.h"
 #include "apps/desktop/SimulatedUser.h"
@@ -125,9 +126,11 @@ class Session {
         timeline_(world),
         watcher_(world, timeline_, std::move(backendUrl)),
         media_(timeline_),
+        pictures_(options, world, timeline_),
         steps_(std::move(steps)) {}
 
   Timeline& timeline() { return timeline_; }
+  RunPictures& pictures() { return pictures_; }
   bool loaded() const { return watcher_.loaded(); }
 
   /// Runs to the end; returns "ok" or the line that ended the run.
@@ -137,7 +140,10 @@ class Session {
     for (;;) {
       if (std::chrono::duration<double>(Clock::now() - start).count() > options_.seconds) return OutOfTime();
       world_.Tick(NextDelta(last));
-      if (std::string end = AfterFrame(); !end.empty()) return end;
+      std::string end = AfterFrame();
+      std::string shown = pictures_.AfterFrame();
+      if (end.empty()) end = shown;
+      if (!end.empty()) return end;
     }
   }
 
@@ -223,6 +229,7 @@ class Session {
   Timeline timeline_;
   LoadWatcher watcher_;
   MediaWatcher media_;
+  RunPictures pictures_;
   SimulatedUser user_;
   std::vector<std::unique_ptr<ScenarioStep>> steps_;
   size_t next_ = 0;
@@ -234,9 +241,14 @@ class Session {
 int Finish(Session& session, const DesktopOptions& options, const std::string& outcome) {
   int status = outcome == "ok" ? 0 : 1;
   if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", outcome.c_str());
+  JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome);
+  if (std::string error = session.pictures().Finish(report); !error.empty()) {
+    std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
+    status = 1;
+  }
   if (!options.reportFile.empty()) {
     std::string error;
-    if (!WriteReport(options.reportFile, BuildReport(session.loaded(), session.timeline(), outcome), error)) {
+    if (!WriteReport(options.reportFile, report, error)) {
       std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
       status = 1;
     }
