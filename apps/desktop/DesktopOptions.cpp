@@ -113,7 +113,7 @@ std::string DesktopUsage() {
       "  --video FILE     the run as an MP4 video at 30 frames per second of simulated time\n"
       "  --window         a window to watch and drive the run: arrows/WASD walk and turn, a drag\n"
       "                   with the right mouse button looks, a click taps, Escape is the back key;\n"
-      "                   the run ends when it closes (bound: --seconds, default none)\n"
+      "                   the run ends when it closes (bound: --seconds, default a day)\n"
       "  --help           this text\n\n"
       "Scenario steps:\n";
   text += ScenarioStepTable();

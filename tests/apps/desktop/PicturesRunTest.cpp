@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "apps/desktop/DesktopOptions.h"
 #include "engine/assets/ImageConversion.h"
 #include "engine/media/VideoStream.h"
 #include "engine/render/GlContext.h"
@@ -270,6 +271,21 @@ TEST_F(PicturesRunTest, APicturesFolderThatCannotBeMadeEndsTheRunWithOneLine) {
   EXPECT_EQ(Run({"--fast", "--until", "loaded", "--pictures", (dir_ / "taken").string()}), 1);
   EXPECT_THAT(errors_, HasSubstr("pelorin-desktop: cannot make the pictures folder " + (dir_ / "taken").string()));
   EXPECT_EQ(std::count(errors_.begin(), errors_.end(), '\n'), 1) << errors_;
+}
+
+TEST(PicturesOptionsTest, AWindowRunIsBoundOnlyWhenAskedAndPicturesAndVideoNeedAPlace) {
+  using desktop::ParseDesktopOptions;
+  const desktop::DesktopOptions window = ParseDesktopOptions({"--window"});
+  EXPECT_TRUE(window.window);
+  EXPECT_EQ(window.seconds, desktop::kWindowSeconds);
+  EXPECT_EQ(ParseDesktopOptions({"--window", "--seconds", "5"}).seconds, 5);
+  EXPECT_EQ(ParseDesktopOptions({"--seconds=5", "--window"}).seconds, 5);
+  EXPECT_EQ(ParseDesktopOptions({}).seconds, 120);
+  const desktop::DesktopOptions both = ParseDesktopOptions({"--pictures", "out", "--video=run.mp4"});
+  EXPECT_EQ(both.picturesDir, "out");
+  EXPECT_EQ(both.videoFile, "run.mp4");
+  EXPECT_EQ(ParseDesktopOptions({"--pictures="}).error, "--pictures needs a folder");
+  EXPECT_EQ(ParseDesktopOptions({"--video="}).error, "--video needs a file name");
 }
 
 }  // namespace
