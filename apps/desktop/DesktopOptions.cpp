@@ -65,6 +65,12 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
     o.walkFile = value;
   } else if (option == "--data") {
     o.dataDir = value;
+  } else if (option == "--pictures") {
+    if (value.empty()) o.error = "--pictures needs a folder";
+    o.picturesDir = value;
+  } else if (option == "--video") {
+    if (value.empty()) o.error = "--video needs a file name";
+    o.videoFile = value;
   } else {
     o.error = "unknown option " + option;
   }
@@ -74,15 +80,19 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
 
 DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
   DesktopOptions o;
+  bool bounded = false;
   for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       o.help = true;
     } else if (arg == "--fast") {
       o.fast = true;
+    } else if (arg == "--window") {
+      o.window = true;
     } else if (arg.rfind("--", 0) == 0) {
       const size_t eq = arg.find('=');
       const std::string option = arg.substr(0, eq);
+      bounded = bounded || option == "--seconds";
       if (eq != std::string::npos) {
         Apply(option, arg.substr(eq + 1), o);
       } else if (i + 1 < args.size()) {
@@ -94,6 +104,8 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
       o.error = "unexpected argument " + arg;
     }
   }
+  // A person at the window decides when the run ends.
+  if (o.window && !bounded) o.seconds = kWindowSeconds;
   return o;
 }
 
@@ -120,6 +132,12 @@ std::string DesktopUsage() {
       "  --start X,Z      where the simulated user starts (default: the floor's entrance)\n"
       "  --data DIR       the read-only data folder (default: ../data beside the program)\n"
       "  --seed N         seed of the random source (default 1), so that a run replays\n"
+      "  --pictures DIR   the AR view as NNN-event.png at each event of the timeline, and map.png,\n"
+      "                   the floor plan with the content, the walked path and the cameras\n"
+      "  --video FILE     the run as an MP4 video at 30 frames per second of simulated time\n"
+      "  --window         a window to watch and drive the run: arrows/WASD walk and turn, a drag\n"
+      "                   with the right mouse button looks, a click taps, Escape is the back key;\n"
+      "                   the run ends when it closes (bound: --seconds, default a day)\n"
       "  --help           this text\n\n"
       "Scenario steps:\n";
   text += ScenarioStepTable();

@@ -9,6 +9,9 @@
 
 namespace pel::desktop {
 
+/// The wall-clock bound of a window run without --seconds: a day.
+inline constexpr double kWindowSeconds = 24 * 3600;
+
 struct DesktopOptions {
   /// The backend the module talks to; empty: start the stand-in in-process on `port`.
   std::string backendUrl;
@@ -37,6 +40,12 @@ struct DesktopOptions {
   std::string walkFile;
   /// The read-only data folder (packaged bundles, content cache); empty: beside the program.
   std::string dataDir;
+  /// Where the AR view's pictures at each event and the floor plan go; empty: none.
+  std::string picturesDir;
+  /// The run as an MP4 at 30 frames per second of simulated time; empty: none.
+  std::string videoFile;
+  /// A window for a person to watch and drive the run; the run ends when it closes.
+  bool window = false;
   bool help = false;
   /// Empty when the command line was understood.
   std::string error;

@@ -12,6 +12,7 @@
 #include "apps/desktop/LoadWatcher.h"
 #include "apps/desktop/MediaWatcher.h"
 #include "apps/desktop/PhonePositioning.h"
+#include "apps/desktop/RunPictures.h"
 #include "apps/desktop/RunReport.h"
 #include "apps/desktop/ScenarioSteps.h"
 #include "apps/desktop/SimulatedUser.h"
@@ -133,6 +134,7 @@ class Session {
         watcher_(world, timeline_, std::move(backendUrl)),
         media_(timeline_),
         grants_(timeline_),
+        pictures_(options, world, timeline_),
         steps_(std::move(steps)) {
     if (options.positioning == DesktopOptions::Positioning::Vps) {
       positioning_ = std::make_unique<PhonePositioning>(world, timeline_, vps);
@@ -149,6 +151,7 @@ class Session {
   Timeline& timeline() { return timeline_; }
   const JsonValue& games() const { return games_; }
   const std::vector<GrantShown>& grants() const { return grants_.grants(); }
+  RunPictures& pictures() { return pictures_; }
   bool loaded() const { return watcher_.loaded(); }
   LocateSummary locateSummary() const { return positioning_ ? positioning_->Summary() : simulated_; }
 
@@ -159,7 +162,10 @@ class Session {
     for (;;) {
       if (std::chrono::duration<double>(Clock::now() - start).count() > options_.seconds) return OutOfTime();
       world_.Tick(NextDelta(last));
-      if (std::string end = AfterFrame(); !end.empty()) return end;
+      std::string end = AfterFrame();
+      std::string shown = pictures_.AfterFrame();
+      if (end.empty()) end = shown;
+      if (!end.empty()) return end;
     }
   }
 
@@ -292,6 +298,7 @@ class Session {
   LoadWatcher watcher_;
   MediaWatcher media_;
   GrantRecord grants_;
+  RunPictures pictures_;
   SimulatedUser user_;
   std::vector<std::unique_ptr<ScenarioStep>> steps_;
   size_t next_ = 0;
@@ -310,10 +317,14 @@ class Session {
 int Finish(Session& session, const DesktopOptions& options, const std::string& outcome) {
   int status = outcome == "ok" ? 0 : 1;
   if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", outcome.c_str());
+  JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome, session.grants(), session.games(),
+                                 session.locateSummary());
+  if (std::string error = session.pictures().Finish(report); !error.empty()) {
+    std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
+    status = 1;
+  }
   if (!options.reportFile.empty()) {
     std::string error;
-    const JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome, session.grants(),
-                                         session.games(), session.locateSummary());
     if (!WriteReport(options.reportFile, report, error)) {
       std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
       status = 1;

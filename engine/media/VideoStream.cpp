@@ -15,6 +15,8 @@ namespace pel {
 namespace {
 
 constexpr size_t kFramesAhead = 4;
+/// Bytes the scaler may write past a picture's last row (its widest vectors, twice).
+constexpr size_t kScalerSlack = 128;
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -178,10 +180,14 @@ bool VideoStream::Decode(VideoDecoding& d, int streamIndex) {
     if (!d.scaler) return false;
     DecodedFrame out;
     out.seconds = due;
-    out.pixels.resize(static_cast<size_t>(info_.width) * info_.height * 4);
+    // The scaler's vector code may write a little past the last pixel of a row whose bytes are
+    // no multiple of its vector width; the spare bytes stay allocated when the size shrinks.
+    const size_t size = static_cast<size_t>(info_.width) * info_.height * 4;
+    out.pixels.resize(size + kScalerSlack);
     uint8_t* planes[1] = {out.pixels.data()};
     int strides[1] = {info_.width * 4};
     sws_scale(d.scaler, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
+    out.pixels.resize(size);
     return Push(std::move(out));
   };
   auto drain = [&]() -> int {

@@ -50,6 +50,28 @@ TEST_F(VideoWriterTest, FramesComeBackInOrderAtTheirRate) {
   EXPECT_LT(frame.pixels[0], 100);
 }
 
+// Rows of 2,160 bytes are no multiple of the scaler's vector width: decoding must keep within
+// each frame's pixels (the sanitizer build, or glibc's malloc check, catches a write past them).
+TEST_F(VideoWriterTest, APhoneShapedVideoDecodesWithinItsFrames) {
+  const std::string path = (dir_ / "phone.mp4").string();
+  std::string error;
+  auto writer = VideoWriter::Open(path, 540, 1170, 30, &error);
+  ASSERT_TRUE(writer) << error;
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(writer->AddFrame(*Texture::Solid(540, 1170, 0x30a030ffu)));
+  ASSERT_TRUE(writer->Finish(&error)) << error;
+  VideoStream stream(path, false);
+  DecodedFrame frame;
+  int taken = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!stream.Finished() && !stream.Failed(error) && std::chrono::steady_clock::now() < deadline) {
+    stream.TakeDue(100, frame, taken);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(taken, 6) << error;
+  ASSERT_EQ(frame.pixels.size(), 540u * 1170u * 4u);
+  EXPECT_GT(frame.pixels[frame.pixels.size() - 3], 120) << "the last pixel is green";
+}
+
 TEST_F(VideoWriterTest, AVideoThatCannotBeWrittenIsRefusedAtOnce) {
   std::string error;
   EXPECT_FALSE(VideoWriter::Open((dir_ / "missing" / "run.mp4").string(), 64, 48, 30, &error));

@@ -1,0 +1,122 @@
+#include "apps/desktop/RunPictures.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "apps/desktop/Timeline.h"
+#include "engine/core/World.h"
+#include "engine/media/VideoRecorder.h"
+#include "engine/render/DesktopWindow.h"
+#include "engine/render/PictureLog.h"
+#include "engine/render/Renderer.h"
+
+namespace pel::desktop {
+namespace {
+
+constexpr int kVideoFps = 30;
+constexpr size_t kLongestName = 40;
+
+/// An event's picture name: its words before any detail (": ..." or " (...)"), kept short.
+std::string PictureName(const std::string& event) {
+  const size_t detail = std::min({event.find(": "), event.find(" ("), event.find(" http")});
+  std::string name = PictureLog::FileSafe(event.substr(0, detail));
+  if (name.size() > kLongestName) name = PictureLog::FileSafe(name.substr(0, kLongestName));
+  return name;
+}
+
+}  // namespace
+
+RunPictures::RunPictures(const DesktopOptions& options, World& world, Timeline& timeline)
+    : options_(options), world_(world), timeline_(timeline) {}
+
+RunPictures::~RunPictures() {
+  if (imageHook_) world_.RemoveBeforeRenderHook(imageHook_);
+}
+
+bool RunPictures::wanted() const { return !options_.picturesDir.empty() || !options_.videoFile.empty() || options_.window; }
+
+std::string RunPictures::AfterFrame() {
+  if (!started_) {
+    started_ = true;
+    if (std::string error = Start(); !error.empty()) return error;
+  }
+  if (!renderer_) return {};
+  map_.AfterFrame();
+  if (window_) {
+    if (!window_->Pump()) return "ok";
+    controls_.Apply(world_.input(), window_->lookDelta(), world_.time().deltaTime());
+  }
+  if (std::string error = PictureEvents(); !error.empty()) return error;
+  if (!video_) return {};
+  // Nothing is drawn before the first frame after attaching.
+  auto screen = renderer_->ReadScreen();
+  if (screen && !video_->Capture(world_.time().time(), *screen)) return "cannot write the video to " + options_.videoFile;
+  return {};
+}
+
+std::string RunPictures::Start() {
+  if (!wanted()) return {};
+  std::string why;
+  renderer_ = Renderer::Create({}, &why);
+  if (!renderer_) {
+    timeline_.Add("no renderer (" + why + "): running without pictures");
+    return {};
+  }
+  rendererName_ = renderer_->rendererName();
+  world_.input().SetScreenSize(kScreenWidth, kScreenHeight);
+  // A fast run that only takes pictures draws just the frames it pictures.
+  const bool everyFrame = !options_.fast || !options_.videoFile.empty() || options_.window;
+  renderer_->Attach(world_, everyFrame ? Renderer::ScreenUpdates::EveryFrame : Renderer::ScreenUpdates::OnRead);
+  image_ = std::make_unique<CameraImage>(*renderer_);
+  if (everyFrame) imageHook_ = world_.AddBeforeRenderHook(nullptr, [this] { image_->Update(); });
+  if (!options_.picturesDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.picturesDir, ec);
+    if (!std::filesystem::is_directory(options_.picturesDir)) return "cannot make the pictures folder " + options_.picturesDir;
+    pictures_ = std::make_unique<PictureLog>(options_.picturesDir);
+  }
+  if (!options_.videoFile.empty()) {
+    auto writer = VideoWriter::Open(options_.videoFile, kScreenWidth, kScreenHeight, kVideoFps, &why);
+    if (!writer) return "cannot write the video to " + options_.videoFile + ": " + why;
+    video_ = std::make_unique<VideoRecorder>(std::move(writer), kVideoFps);
+  }
+  if (options_.window) {
+    window_ = DesktopWindow::Open(*renderer_, {"pelorin-desktop", 0.75f}, &why);
+    if (!window_) return "cannot open a window: " + why;
+  }
+  timeline_.Add("renderer " + rendererName_ + (pictures_ ? "; pictures in " + options_.picturesDir : std::string()));
+  return {};
+}
+
+/// One picture for each event the timeline gained, of the screen as it is now.
+std::string RunPictures::PictureEvents() {
+  const auto& events = timeline_.events();
+  if (!pictures_ || pictured_ == events.size()) return {};
+  image_->Update();
+  renderer_->DrawScreen();
+  auto screen = renderer_->ReadScreen();
+  for (; pictured_ < events.size(); ++pictured_) {
+    if (!screen || pictures_->Add(PictureName(events[pictured_].event), *screen).empty()) {
+      return "cannot write pictures to " + options_.picturesDir;
+    }
+  }
+  return {};
+}
+
+std::string RunPictures::Finish(JsonValue& report) {
+  std::string error;
+  if (renderer_) {
+    error = PictureEvents();
+    auto plan = pictures_ && error.empty() ? map_.Draw(*renderer_) : nullptr;
+    if (plan && pictures_->AddNamed("map.png", *plan).empty()) error = "cannot write the floor plan to " + options_.picturesDir;
+    std::string why;
+    if (video_ && !video_->Finish(&why) && error.empty()) error = "cannot finish the video " + options_.videoFile + ": " + why;
+  }
+  if (wanted()) report.Set("renderer", renderer_ ? rendererName_ : std::string("no renderer"));
+  JsonValue names = JsonValue::MakeArray();
+  for (const std::string& name : pictures_ ? pictures_->pictures() : std::vector<std::string>()) names.Push(name);
+  report.Set("pictures", std::move(names));
+  return error;
+}
+
+}  // namespace pel::desktop

@@ -1,0 +1,68 @@
+#pragma once
+// What a person can see of a run, drawn by the renderer: the AR view as a picture at each event
+// of the timeline and the floor plan at the end (--pictures), a video of the run (--video), and
+// a window to watch and drive it (--window). Without a GPU context the run goes on without them
+// and its timeline says so.
+#include <memory>
+#include <string>
+
+#include "apps/desktop/CameraImage.h"
+#include "apps/desktop/DesktopOptions.h"
+#include "apps/desktop/RunMap.h"
+#include "apps/desktop/WindowControls.h"
+#include "engine/json/JsonValue.h"
+
+namespace pel {
+class DesktopWindow;
+class PictureLog;
+class Renderer;
+class VideoRecorder;
+class World;
+}  // namespace pel
+
+namespace pel::desktop {
+
+class Timeline;
+
+class RunPictures {
+ public:
+  /// The screen the renderer draws: half a 1080 x 2340 phone screen, enough for pictures and
+  /// cheap enough for every frame of a video.
+  static constexpr int kScreenWidth = 540;
+  static constexpr int kScreenHeight = 1170;
+
+  RunPictures(const DesktopOptions& options, World& world, Timeline& timeline);
+  ~RunPictures();
+  RunPictures(const RunPictures&) = delete;
+  RunPictures& operator=(const RunPictures&) = delete;
+
+  /// After each frame: pictures of the frame's new events, the video's frames, the window and
+  /// the person's walking. Returns the line that ends the run ("ok" once the window is closed),
+  /// or empty.
+  std::string AfterFrame();
+  /// Writes the last pictures and the floor plan and finishes the video; sets "renderer" and
+  /// "pictures" in `report`. Returns an error line, or empty.
+  std::string Finish(JsonValue& report);
+
+ private:
+  bool wanted() const;
+  std::string Start();
+  std::string PictureEvents();
+
+  const DesktopOptions& options_;
+  World& world_;
+  Timeline& timeline_;
+  std::unique_ptr<Renderer> renderer_;
+  std::string rendererName_;
+  std::unique_ptr<CameraImage> image_;
+  int imageHook_ = 0;
+  std::unique_ptr<PictureLog> pictures_;
+  std::unique_ptr<VideoRecorder> video_;
+  std::unique_ptr<DesktopWindow> window_;
+  WindowControls controls_;
+  RunMap map_;
+  bool started_ = false;
+  size_t pictured_ = 0;
+};
+
+}  // namespace pel::desktop
