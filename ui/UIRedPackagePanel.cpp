@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "minigames/ActivityMgr.h"
 #include "minigames/MiniGameController.h"
+#include "props/GrantResults.h"
 #include "ui/UIChildren.h"
 #include "ui/UIMainPanel.h"
 #include "ui/UIPanelMgr.h"
@@ -54,11 +55,13 @@ void UIRedPackagePanel::Show(int sceneId, const std::vector<int>& coupons) {
   UIPanelBase::Show(0, {});
   m_sceneId = sceneId;
   m_coupons = coupons;
+  m_claimed = false;
   Play(m_redPackage1.Get(), "Show");
   SetActive(m_redPackage1.Get(), true);
 }
 
 void UIRedPackagePanel::RedPackageClick() {
+  if (std::exchange(m_claimed, true)) return;
   SetActive(m_btnUse ? m_btnUse->gameObject() : nullptr, true);
   Play(m_redPackage1.Get(), "Open");
   SetActive(m_redPackage1.Get(), false);
@@ -78,15 +81,20 @@ void UIRedPackagePanel::ShowResults(const std::vector<GainResultListItem>& resul
       auto known = game ? game->couponDic.find(id) : std::map<int, Coupon>::iterator{};
       if (game && known != game->couponDic.end()) {
         if (m_redPackageText) m_redPackageText->text = known->second.couponName;
+        GrantResults::Report(kPanelName, {result}, known->second.couponName);
       } else {
         Ref<Text> text = m_redPackageText;
-        NetWorkManager::Instance()->QueryCouponInfo(id, [text](const std::optional<Coupon>& coupon) {
-          if (coupon && text) text->text = coupon->couponName;
+        NetWorkManager::Instance()->QueryCouponInfo(id, [text, id, result](const std::optional<Coupon>& coupon) {
+          if (!coupon) return;
+          if (GameMgr* later = GameMgr::Instance()) later->couponDic.emplace(id, *coupon);
+          if (text) text->text = coupon->couponName;
+          GrantResults::Report(kPanelName, {result}, coupon->couponName);
         });
       }
     } else {
       if (m_redPackageText) m_redPackageText->text = kExhaustedText;
       Debug::LogError("领券失败:" + std::to_string(id));
+      GrantResults::Report(kPanelName, {result}, kExhaustedText);
     }
     StartRoutine(ShowText());
     UIPanelMgr* panels = UIPanelMgr::Instance();

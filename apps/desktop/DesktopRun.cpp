@@ -10,6 +10,7 @@
 #include "apps/desktop/GrantRecord.h"
 #include "apps/desktop/LoadWatcher.h"
 #include "apps/desktop/MediaWatcher.h"
+#include "apps/desktop/PanelRecord.h"
 #include "apps/desktop/RunReport.h"
 #include "apps/desktop/ScenarioSteps.h"
 #include "apps/desktop/SimulatedUser.h"
@@ -127,11 +128,13 @@ class Session {
         watcher_(world, timeline_, std::move(backendUrl)),
         media_(timeline_),
         grants_(timeline_),
+        panels_(timeline_),
         steps_(std::move(steps)) {}
 
   Timeline& timeline() { return timeline_; }
   const std::vector<GrantShown>& grants() const { return grants_.grants(); }
   bool loaded() const { return watcher_.loaded(); }
+  const PanelRecord& panels() const { return panels_; }
 
   /// Runs to the end; returns "ok" or the line that ended the run.
   std::string Run() {
@@ -172,6 +175,7 @@ class Session {
     user_.FollowWithCamera();
     watcher_.AfterFrame();
     media_.AfterFrame();
+    panels_.AfterFrame();
     if (!watcher_.fatal().empty()) return watcher_.fatal();
     if (std::string error = AttachUser(); !error.empty()) return error;
     SimulateFixes();
@@ -227,6 +231,7 @@ class Session {
   LoadWatcher watcher_;
   MediaWatcher media_;
   GrantRecord grants_;
+  PanelRecord panels_;
   SimulatedUser user_;
   std::vector<std::unique_ptr<ScenarioStep>> steps_;
   size_t next_ = 0;
@@ -240,7 +245,9 @@ int Finish(Session& session, const DesktopOptions& options, const std::string& o
   if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", outcome.c_str());
   if (!options.reportFile.empty()) {
     std::string error;
-    if (!WriteReport(options.reportFile, BuildReport(session.loaded(), session.timeline(), outcome, session.grants()), error)) {
+    JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome, session.grants());
+    session.panels().AddTo(report);
+    if (!WriteReport(options.reportFile, report, error)) {
       std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
       status = 1;
     }
