@@ -75,6 +75,7 @@ void UIRedPackagePanel::RedPackageClick() {
 void UIRedPackagePanel::ShowResults(const std::vector<GainResultListItem>& results) {
   for (const GainResultListItem& result : results) {
     const int id = result.couponId;
+    const int serial = ++m_textSerial;
     if (result.gainResult == "success") {
       Debug::LogError("领券成功：" + std::to_string(id));
       GameMgr* game = GameMgr::Instance();
@@ -83,12 +84,13 @@ void UIRedPackagePanel::ShowResults(const std::vector<GainResultListItem>& resul
         if (m_redPackageText) m_redPackageText->text = known->second.couponName;
         GrantResults::Report(kPanelName, {result}, known->second.couponName);
       } else {
-        Ref<Text> text = m_redPackageText;
-        NetWorkManager::Instance()->QueryCouponInfo(id, [text, id, result](const std::optional<Coupon>& coupon) {
+        Ref<UIRedPackagePanel> self(this);
+        NetWorkManager::Instance()->QueryCouponInfo(id, [self, id, result, serial](const std::optional<Coupon>& coupon) {
           if (!coupon) return;
           if (GameMgr* later = GameMgr::Instance()) later->couponDic.emplace(id, *coupon);
-          if (text) text->text = coupon->couponName;
           GrantResults::Report(kPanelName, {result}, coupon->couponName);
+          // A name arriving late must not cover a later result's text.
+          if (self && self->m_redPackageText && self->m_textSerial == serial) self->m_redPackageText->text = coupon->couponName;
         });
       }
     } else {

@@ -42,6 +42,8 @@ class UIRedPackagePanel : public UIPanelBase {
   void ShowResults(const std::vector<struct GainResultListItem>& results);
   Routine ShowText();
   bool m_claimed = false;
+  /// Counts the results shown; a fetched name is shown only for the latest.
+  int m_textSerial = 0;
 };
 
 }  // namespace pel
