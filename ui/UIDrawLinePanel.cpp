@@ -118,7 +118,7 @@ void UIDrawLinePanel::StartScreenShoot() {
   fs::create_directories(savePath, ec);
   // The UI root stays active while panels come and go, so the UI is always scaled back.
   Component* runner = UIMgr::Instance() ? static_cast<Component*>(UIMgr::Instance()) : this;
-  runner->StartRoutine(ScreenShoot(FreePath(savePath, ScreenshotName(local))));
+  runner->StartRoutine(ScreenShoot(savePath, ScreenshotName(local)));
 }
 
 void UIDrawLinePanel::SetUIScale(float scale) {
@@ -126,11 +126,14 @@ void UIDrawLinePanel::SetUIScale(float scale) {
   if (Transform* canvas = ui ? ui->transform().Find("Canvas/UI") : nullptr) canvas->SetLocalScale(Vec3(scale));
 }
 
-Routine UIDrawLinePanel::ScreenShoot(std::string filePath) {
+Routine UIDrawLinePanel::ScreenShoot(std::string folder, std::string name) {
   SetUIScale(0);
   co_await WaitEndOfFrame{};
   std::shared_ptr<Texture> picture = ScreenCapture::CaptureScreenshotAsTexture();
   co_await WaitNextFrame{};
+  // The name is made free only now: another screenshot of the same second may have been
+  // written meanwhile.
+  const std::string filePath = FreePath(folder, name);
   std::string error;
   const bool saved = picture && SavePNG(*picture, filePath, &error);
   SetUIScale(1);

@@ -46,7 +46,8 @@ class UIDrawLinePanel : public UIPanelBase {
   std::shared_ptr<Component> Clone() const override { return std::make_shared<UIDrawLinePanel>(*this); }
 
  private:
-  Routine ScreenShoot(std::string filePath);
+  /// Hides the UI for the frame it captures, then writes `name` in `folder` (made unique).
+  Routine ScreenShoot(std::string folder, std::string name);
   void SetUIScale(float scale);
 };
 

@@ -7,17 +7,22 @@
 #include "core/GameMgr.h"
 #include "core/PelorinSettings.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/host/HostBridge.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/UILayoutAssets.h"
 #include "minigames/ActivityMgr.h"
 #include "props/StoreController.h"
 #include "props/TicketController.h"
 #include "tests/props/CouponPropsFixture.h"
+#include "tests/support/RecordingHost.h"
 #include "ui/DrawLineManager.h"
 #include "ui/StoreMgr.h"
 #include "ui/UIButtonComment.h"
 #include "ui/UIDrawLinePanel.h"
 #include "ui/UIGainCouponTips.h"
+#include "ui/UILoadSliderPanel.h"
 #include "ui/UIMainPanel.h"
 #include "ui/UINoCouponTips.h"
 #include "ui/UIRedPackagePanel.h"
@@ -130,14 +135,17 @@ TEST_F(PanelModuleTest, AFoundShopShowsItsCardFromTheBackendOnceThenFromTheCache
   EXPECT_FALSE(Store().m_BtnComment->gameObject()->activeSelf());
 }
 
-TEST_F(PanelModuleTest, TwoFindsBeforeTheAnswerQueryTwiceAndKeepTheFirstRecord) {
+TEST_F(PanelModuleTest, TwoFindsBeforeTheAnswerQueryTwiceAndCacheOneRecord) {
   StoreController& coffee = Shop(301);
   stores_->FoundStore(coffee);
   stores_->FoundStore(coffee);
-  RunUntil([&] { return stores_->storeInfoDic.count(301) > 0; });
-  stores_->storeInfoDic.at(301).storeName = "first";
-  RunRealTime(0.5);
-  EXPECT_EQ(stores_->storeInfoDic.at(301).storeName, "first");
+  RunUntil([&] { return Logged("查询店铺详情返回结果").size() == 2; });
+  EXPECT_EQ(Logged("查询店铺详情返回结果").size(), 2u);
+  EXPECT_EQ(stores_->storeInfoDic.size(), 1u);
+  RunUntil([&] { return CardShows("航站楼咖啡"); });
+  stores_->FoundStore(coffee);
+  RunRealTime(0.3);
+  EXPECT_EQ(Logged("查询店铺详情返回结果").size(), 2u) << "a third find is served from the cache";
 }
 
 TEST_F(PanelModuleTest, AShopWithoutItsBehaviourOrRecordShowsNothing) {
@@ -147,6 +155,18 @@ TEST_F(PanelModuleTest, AShopWithoutItsBehaviourOrRecordShowsNothing) {
   EXPECT_FALSE(Card().m_isShow);
   EXPECT_THAT(Logged("StoreMgr: "), ElementsAre("StoreMgr: the shop BareShop has no StoreController",
                                                 "StoreMgr: no usable record for store 999"));
+}
+
+TEST_F(PanelModuleTest, TheLostSignalAndTheMiniGameButtonFoldTheCard) {
+  for (const std::function<void()>& lose : std::vector<std::function<void()>>{
+           [&] { game_->SignalLost(); }, [&] { panels().m_MainPanel->OnBtnMiniGameClick(); }}) {
+    stores_->FoundStore(Shop(301));
+    RunUntil([&] { return CardShows("航站楼咖啡"); });
+    ASSERT_TRUE(CardShows("航站楼咖啡"));
+    lose();
+    RunFor(2);
+    EXPECT_FALSE(Card().m_isShow);
+  }
 }
 
 TEST_F(PanelModuleTest, TheCommentsButtonStartsAndStopsTheFlyingComments) {
@@ -210,6 +230,114 @@ TEST_F(PanelModuleTest, TheRedPacketShowsTheLastResultAndRetiresTheActivity) {
   ASSERT_TRUE(game_->couponDic.count(1001));
   EXPECT_EQ(game_->couponDic.at(1001).couponName, "咖啡满30减10") << "fetched and cached under its own id";
   EXPECT_FALSE(panels().m_MainPanel->m_BtnMiniGame->gameObject()->activeSelf());
+}
+
+
+/// The drawing panel open in a drawing zone, with the scene's drawing manager and camera.
+class DrawingTest : public PanelModuleTest {
+ protected:
+  void SetUp() override {
+    PanelModuleTest::SetUp();
+    GameObject* camera = GameObject::Create("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<Camera>();
+    drawing_ = GameObject::Create("DrawLineManager")->AddComponent<DrawLineManager>();
+    drawing_->m_target = GameObject::CreateTemplate("Line");
+    drawing_->m_target->AddComponent<LineRenderer>();
+    zone_ = GameObject::Create("Zone");
+    // The loading screen would take the pointer.
+    panels().m_LoadSliderPanel->gameObject()->SetActive(false);
+    Run(1, kFrame);
+    drawing_->SetDrawLineState(&zone_->transform());
+    Drawing().Show(0, {});
+  }
+  UIDrawLinePanel& Drawing() { return *dynamic_cast<UIDrawLinePanel*>(panels().m_UIDrawLinePanel.Get()); }
+  void Stroke(std::vector<Vec2> points) {
+    world().input().MouseDown(0, points.front());
+    Run(1, kFrame);
+    for (size_t i = 1; i < points.size(); ++i) {
+      world().input().MoveMouse(points[i]);
+      Run(1, kFrame);
+    }
+    world().input().MouseUp(0, points.back());
+    Run(2, kFrame);
+  }
+  std::vector<bool> Lines() const {
+    std::vector<bool> shown;
+    for (int i = 0; i < zone_->transform().childCount(); ++i) shown.push_back(zone_->transform().GetChild(i)->gameObject()->activeSelf());
+    return shown;
+  }
+  float UIScale() { return root_->transform().Find("Canvas/UI")->localScale().x; }
+  DrawLineManager* drawing_ = nullptr;
+  GameObject* zone_ = nullptr;
+};
+
+TEST_F(DrawingTest, ATapDrawsNothingAndUndoHidesTheLastLineShown) {
+  Stroke({{500, 1000}, {500, 1000}});
+  EXPECT_TRUE(Lines().empty()) << "a tap without movement leaves no line";
+  for (float y : {900.0f, 1000.0f, 1100.0f}) Stroke({{300, y}, {400, y}, {500, y}});
+  ASSERT_EQ(Lines(), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(zone_->transform().GetChild(0)->gameObject()->GetComponent<LineRenderer>()->positionCount(), 3);
+  Tap(*Drawing().m_BtnRedo->gameObject());
+  Tap(*Drawing().m_BtnRedo->gameObject());
+  EXPECT_EQ(Lines(), (std::vector<bool>{true, false, false}));
+  Tap(*Drawing().m_BtnRedo->gameObject());
+  Tap(*Drawing().m_BtnRedo->gameObject());
+  EXPECT_EQ(Lines(), (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(DrawingTest, OnAPhoneACancelledTouchEndsTheStroke) {
+  world().application().SetPlatform(RuntimePlatform::Android);
+  world().input().TouchDown(0, {300, 900});
+  Run(1, kFrame);
+  world().input().TouchMove(0, {400, 900});
+  Run(1, kFrame);
+  ASSERT_TRUE(drawing_->line);
+  world().input().CancelTouch(0);
+  Run(2, kFrame);
+  EXPECT_FALSE(drawing_->line);
+  EXPECT_TRUE(Lines().empty() || !zone_->transform().GetChild(0)->gameObject()->activeInHierarchy());
+}
+
+TEST_F(DrawingTest, AScreenshotThatCannotBeWrittenShowsNothingAndBringsTheUIBack) {
+  std::string why;
+  auto renderer = Renderer::Create({}, &why);
+  if (!renderer) GTEST_SKIP() << why;
+  renderer->Attach(world(), Renderer::ScreenUpdates::OnRead);
+  std::ofstream(world().application().streamingAssetsPath() + "/ScreenShot") << "a file where the folder goes";
+  auto before = Drawing().pic->texture;
+  Tap(*Drawing().m_BtnTakePhoto->gameObject());
+  Run(5, kFrame);
+  EXPECT_EQ(UIScale(), 1);
+  EXPECT_TRUE(Drawing().path_Save.empty());
+  EXPECT_EQ(Drawing().pic->texture, before);
+  EXPECT_EQ(Logged("UIDrawLinePanel: screenshot not saved").size(), 1u);
+}
+
+TEST_F(DrawingTest, TwoScreenshotsInOneSecondAreTwoPicturesAnnouncedToTheGallery) {
+  std::string why;
+  auto renderer = Renderer::Create({}, &why);
+  if (!renderer) GTEST_SKIP() << why;
+  renderer->Attach(world(), Renderer::ScreenUpdates::OnRead);
+  auto host = std::make_shared<test::RecordingHost>();
+  SetHost(world(), host);
+  world().application().SetPlatform(RuntimePlatform::Android);
+  Drawing().StartScreenShoot();
+  Drawing().StartScreenShoot();
+  Run(4, kFrame);
+  const std::string folder = world().application().persistentDataPath() + "/ScreenShot/";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().string());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(UIScale(), 1);
+  ASSERT_TRUE(Drawing().pic->texture);
+  EXPECT_EQ(Drawing().pic->texture->width, 1080);
+  ASSERT_EQ(host->javaCalls.size(), 2u);
+  EXPECT_EQ(host->javaCalls[0].className, "com.example.scanfile.SaveImageActivity");
+  EXPECT_EQ(host->javaCalls[0].method, "scanFile");
+  EXPECT_EQ(host->javaCalls[0].args[1], "保存成功辣٩(๑>◡<๑)۶ ");
+  EXPECT_NE(host->javaCalls[0].args[0], host->javaCalls[1].args[0]);
+  for (const auto& call : host->javaCalls) EXPECT_TRUE(std::filesystem::exists(call.args[0])) << call.args[0];
 }
 
 }  // namespace
