@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/UILayoutAssets.h"
 #include "minigames/ActivityMgr.h"
+#include "props/DrawLineController.h"
 #include "props/StoreController.h"
 #include "props/TicketController.h"
 #include "tests/props/CouponPropsFixture.h"
@@ -284,6 +285,25 @@ TEST_F(DrawingTest, ATapDrawsNothingAndUndoHidesTheLastLineShown) {
   Tap(*Drawing().m_BtnRedo->gameObject());
   Tap(*Drawing().m_BtnRedo->gameObject());
   EXPECT_EQ(Lines(), (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(DrawingTest, LeavingTheZoneClosesDrawingAndItsLinesComeBackOnTheNextVisit) {
+  auto* zone = GameObject::Create("DrawZone")->AddComponent<DrawLineController>();
+  zone->Init();
+  zone->EnterPropArea();
+  EXPECT_TRUE(panels().m_MainPanel->m_BtnDrawLine->gameObject()->activeSelf());
+  EXPECT_EQ(drawing_->m_LineRoot.Get(), zone->gameObject());
+  Stroke({{300, 900}, {400, 900}, {500, 900}});
+  ASSERT_EQ(zone->transform().childCount(), 1);
+  zone->ExitPropArea();
+  EXPECT_FALSE(panels().m_MainPanel->m_BtnDrawLine->gameObject()->activeSelf());
+  EXPECT_FALSE(Drawing().m_visible);
+  EXPECT_FALSE(drawing_->m_LineRoot);
+  EXPECT_FALSE(zone->gameObject()->activeSelf());
+  Stroke({{300, 1000}, {400, 1000}, {500, 1000}});
+  EXPECT_EQ(zone->transform().childCount(), 1) << "nothing is drawn outside a zone";
+  zone->EnterPropArea();
+  EXPECT_TRUE(zone->transform().GetChild(0)->gameObject()->activeInHierarchy());
 }
 
 TEST_F(DrawingTest, OnAPhoneACancelledTouchEndsTheStroke) {

@@ -8,7 +8,9 @@
 #include "engine/ui/Text.h"
 #include "tests/support/TestWorld.h"
 #include "ui/UIDrawLinePanel.h"
+#include "engine/ui/Button.h"
 #include "ui/UIMenuButton.h"
+#include "ui/UIPhotoButton.h"
 #include "ui/UIStoreInfo.h"
 #include "ui/UITicket.h"
 
@@ -98,7 +100,12 @@ TEST_F(PanelsTest, AMenuOfFour100WideButtonsOpensTo430) {
   button->OnBtnMenuClick();
   world().Tick(0.02);
   EXPECT_EQ(strip->GetComponent<RectTransform>()->sizeDelta.x, 430);
-  button->OnBtnMenuClick();
+  // The photo button on the strip folds the menu it sits in.
+  GameObject& photo = *strip->transform().GetChild(0)->gameObject();
+  photo.AddComponent<Button>();
+  auto* photoButton = photo.AddComponent<UIPhotoButton>();
+  world().Tick(0.02);
+  photoButton->OnClick();
   world().Tick(0.02);
   EXPECT_EQ(strip->GetComponent<RectTransform>()->sizeDelta.x, 0);
 }
