@@ -75,6 +75,7 @@ void UITicket::SetContent(TicketController& ticket) {
                          FormatDate(ConvertToDateTime(coupon.endValidDate)));
   TicketGenerator* stand = ticket.ticketGenerator.Get();
   sceneId = stand ? stand->sceneId : ticket.sceneId;
+  standName_ = stand && !stand->propName.empty() ? stand->propName : kTicketStandName;
   couponId = coupon.couponId;
   claimed_ = false;
 }
@@ -115,7 +116,7 @@ void UITicket::ShowResult(const GainCoupon& answer) {
   if (!GrantResults::IsGranted(first)) {
     if (tips) tips->SetNoCouponTipsState(true, std::string(GrantResults::kSoldOut), close);
     Debug::LogError("领券失败：" + std::to_string(couponId));
-    GrantResults::Report(kTicketStandName, {first}, GrantResults::kSoldOut);
+    GrantResults::Report(standName_, {first}, GrantResults::kSoldOut);
     return;
   }
   GameMgr* game = GameMgr::Instance();
@@ -123,9 +124,9 @@ void UITicket::ShowResult(const GainCoupon& answer) {
   if (game && known != game->couponDic.end()) {
     const std::string name = GrantResults::CutName(known->second.couponName);
     if (tips) tips->SetGainCouponTipsState(true, name, close);
-    GrantResults::Report(kTicketStandName, {first}, name);
+    GrantResults::Report(standName_, {first}, name);
   } else {
-    GrantResults::Report(kTicketStandName, {first}, "");
+    GrantResults::Report(standName_, {first}, "");
   }
   Debug::LogError("领券成功：---" + std::to_string(couponId));
 }

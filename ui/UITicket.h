@@ -14,6 +14,7 @@ class TicketController;
 
 class UITicket : public UIPanelBase {
  public:
+  /// Who asked for a grant, for those watching grants, when the stand has no name.
   static constexpr const char* kTicketStandName = "ticket";
   /// A calendar date.
   struct Date {
@@ -55,6 +56,7 @@ class UITicket : public UIPanelBase {
  private:
   void ShowResult(const struct GainCoupon& answer);
   bool claimed_ = false;
+  std::string standName_ = kTicketStandName;
 };
 
 }  // namespace pel

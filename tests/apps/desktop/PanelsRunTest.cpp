@@ -35,6 +35,7 @@ TEST(PanelsRunTest, TheShopCardTheTicketTheStrokeAndItsScreenshot) {
   EXPECT_EQ(r["storesShown"][0]["storeName"], "航站楼咖啡");
   EXPECT_GT(r["storesShown"][0]["comments"].get<int>(), 0);
   ASSERT_EQ(r["grants"].size(), 1u);
+  EXPECT_EQ(r["grants"][0]["prop"], "领券中心");
   EXPECT_EQ(r["grants"][0]["couponId"], 1004);
   EXPECT_TRUE(r["grants"][0]["granted"].get<bool>());
   EXPECT_EQ(r["grants"][0]["shown"], "餐饮满100减20");
