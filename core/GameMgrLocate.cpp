@@ -3,6 +3,7 @@
 
 #include "core/GameMgr.h"
 #include "core/GlobalDataTools.h"
+#include "ui/StoreMgr.h"
 #include "ui/UIARCountTips.h"
 #include "ui/UIFirstEnterTips.h"
 #include "ui/UIHandScanVideoTips.h"
@@ -94,6 +95,7 @@ void GameMgr::SignalLost() {
   ShowTips(&UITipsMgr::m_UIFirstEnterTips);
   ShowTips(&UITipsMgr::m_UIHandScanVideoTips,
            std::string("信号丢失了，请重新扫描一下周边环境，扫描店铺更容易找回信号哦~"));
+  StoreMgr::StoreLost();
   if (UIMgr* ui = UIMgr::Instance()) ui->GameUIPause();
   MapLocatedEvent.Invoke(true);
   m_lastLocatedTime = Now();

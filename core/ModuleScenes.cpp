@@ -30,12 +30,21 @@
 #include "props/GifController.h"
 #include "props/StoreTitleController.h"
 #include "props/DimandController.h"
+#include "props/DrawLineController.h"
+#include "props/StoreController.h"
 #include "props/RedPackage3DManager.h"
 #include "props/RedPackageController.h"
 #include "props/TicketGenerator.h"
 #include "props/TreatureController.h"
+#include "engine/render/LineRenderer.h"
+#include "ui/DrawLineManager.h"
+#include "ui/StoreMgr.h"
+#include "ui/UIDrawLinePanel.h"
 #include "ui/UIPanelMgr.h"
 #include "ui/UIRedPackagePanel.h"
+#include "ui/UIStore.h"
+#include "ui/UITakePhothPanel.h"
+#include "ui/UITicket.h"
 
 namespace pel {
 namespace {
@@ -64,6 +73,20 @@ void RegisterBehaviours() {
   });
   UIPanelMgr::RegisterPanel("UIRedPackagePanel", [](GameObject& child) -> UIPanelBase* {
     return child.AddComponent<UIRedPackagePanel>();
+  });
+  StoreController::Register();
+  CameraController::foundStore = [](GameObject& shop) {
+    if (StoreMgr* stores = StoreMgr::Instance()) stores->FoundStore(shop);
+  };
+  CameraController::storeLost = StoreMgr::StoreLost;
+  DrawLineController::Register();
+  UIPanelMgr::RegisterPanel("UIStorePanel", [](GameObject& child) -> UIPanelBase* { return child.AddComponent<UIStore>(); });
+  UIPanelMgr::RegisterPanel("UITicketPanel", [](GameObject& child) -> UIPanelBase* { return child.AddComponent<UITicket>(); });
+  UIPanelMgr::RegisterPanel("UITakePhotoPanel", [](GameObject& child) -> UIPanelBase* {
+    return child.AddComponent<UITakePhothPanel>();
+  });
+  UIPanelMgr::RegisterPanel("UIDrawLinePanel", [](GameObject& child) -> UIPanelBase* {
+    return child.AddComponent<UIDrawLinePanel>();
   });
 }
 
@@ -164,6 +187,16 @@ void BuildPlayer(GameObject& contentCamera) {
 
 namespace {
 
+/// The scene's store manager and the drawing manager with its line: 1 cm wide, red to yellow.
+void BuildPanelManagers() {
+  GameObject::Create("StoreMgr")->AddComponent<StoreMgr>();
+  auto* drawing = GameObject::Create("DrawLineManager")->AddComponent<DrawLineManager>();
+  drawing->m_target = GameObject::CreateTemplate("Line");
+  auto* line = drawing->m_target->AddComponent<LineRenderer>();
+  line->startWidth = line->endWidth = 0.01f;
+  drawing->m_gradient = {Vec4(0.9f, 0.2f, 0.2f, 1), Vec4(1, 0.85f, 0.2f, 1)};
+}
+
 /// The content camera, which positioning moves and taps go through, and the facade.
 Camera* BuildContentCamera() {
   GameObject* camera = GameObject::Create("ARContentCamera");
@@ -181,6 +214,7 @@ void BuildAREngineScene() {
   frontEnd->FirstPersonCamera = Ref<Camera>(tracked->AddComponent<Camera>());
   frontEnd->ARContentCamera = Ref<Camera>(content);
   BuildPlayer(*content->gameObject());
+  BuildPanelManagers();
 }
 
 void BuildARFoundationScene() {
@@ -191,6 +225,7 @@ void BuildARFoundationScene() {
   frontEnd->ARFoundationCamera = Ref<Camera>(tracked->AddComponent<Camera>());
   frontEnd->ARContentCamera = Ref<Camera>(content);
   BuildPlayer(*content->gameObject());
+  BuildPanelManagers();
 }
 
 void BuildDesktopTestScene() { BuildARFoundationScene(); }

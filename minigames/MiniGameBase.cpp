@@ -2,6 +2,8 @@
 
 #include "minigames/ActivityMgr.h"
 #include "navigation/PathMgr.h"
+#include "ui/DrawLineManager.h"
+#include "ui/StoreMgr.h"
 #include "ui/UIChildren.h"
 #include "ui/UIMainPanel.h"
 #include "ui/UIMgr.h"
@@ -65,6 +67,8 @@ void MiniGameBase::Show(float, std::function<void()>) {
   // Panels are authored switched off; the entry screen needs its panel on.
   gameObject()->SetActive(true);
   if (!isBegin) SetActive(gameInfoPanel, true);
+  if (DrawLineManager* drawing = DrawLineManager::Instance()) drawing->m_drawOnUI = true;
+  StoreMgr::StoreLost();
   HideAllTips();
   if (UIMainPanel* main = MainPanel()) main->Hide(0, {});
   if (activity) activity->isPlaying = false;
@@ -76,6 +80,7 @@ void MiniGameBase::GameBegin() {
   PathMgr* navigation = PathMgr::Instance();
   m_navigationTarget = navigation && navigation->m_isMoving ? navigation->m_target : Ref<GameObject>();
   if (stopNavigation) stopNavigation();
+  StoreMgr::StoreLost();
   HideAllTips();
   isBegin = true;
   SetActive(gameInfoPanel, false);

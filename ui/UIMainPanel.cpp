@@ -2,6 +2,7 @@
 
 #include "backend/NetWorkManager.h"
 #include "engine/core/Debug.h"
+#include "ui/StoreMgr.h"
 #include "ui/UIChildren.h"
 #include "ui/UIMgr.h"
 #include "ui/UIPanelMgr.h"
@@ -103,6 +104,7 @@ void UIMainPanel::OnBtnARContentClick() {
 }
 
 void UIMainPanel::OnBtnMiniGameClick() {
+  StoreMgr::StoreLost();
   if (UITipsMgr* tips = UIMgr::Tips()) tips->HideAllTips({});
   if (UIPanelMgr* panels = UIPanelMgr::Instance()) ShowPanel(panels->m_AcitvityPanel.Get());
 }

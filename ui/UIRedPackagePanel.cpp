@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "minigames/ActivityMgr.h"
 #include "minigames/MiniGameController.h"
+#include "props/GrantResults.h"
 #include "ui/UIChildren.h"
 #include "ui/UIMainPanel.h"
 #include "ui/UIPanelMgr.h"
@@ -54,11 +55,13 @@ void UIRedPackagePanel::Show(int sceneId, const std::vector<int>& coupons) {
   UIPanelBase::Show(0, {});
   m_sceneId = sceneId;
   m_coupons = coupons;
+  m_claimed = false;
   Play(m_redPackage1.Get(), "Show");
   SetActive(m_redPackage1.Get(), true);
 }
 
 void UIRedPackagePanel::RedPackageClick() {
+  if (std::exchange(m_claimed, true)) return;
   SetActive(m_btnUse ? m_btnUse->gameObject() : nullptr, true);
   Play(m_redPackage1.Get(), "Open");
   SetActive(m_redPackage1.Get(), false);
@@ -72,21 +75,28 @@ void UIRedPackagePanel::RedPackageClick() {
 void UIRedPackagePanel::ShowResults(const std::vector<GainResultListItem>& results) {
   for (const GainResultListItem& result : results) {
     const int id = result.couponId;
+    const int serial = ++m_textSerial;
     if (result.gainResult == "success") {
       Debug::LogError("领券成功：" + std::to_string(id));
       GameMgr* game = GameMgr::Instance();
       auto known = game ? game->couponDic.find(id) : std::map<int, Coupon>::iterator{};
       if (game && known != game->couponDic.end()) {
         if (m_redPackageText) m_redPackageText->text = known->second.couponName;
+        GrantResults::Report(kPanelName, {result}, known->second.couponName);
       } else {
-        Ref<Text> text = m_redPackageText;
-        NetWorkManager::Instance()->QueryCouponInfo(id, [text](const std::optional<Coupon>& coupon) {
-          if (coupon && text) text->text = coupon->couponName;
+        Ref<UIRedPackagePanel> self(this);
+        NetWorkManager::Instance()->QueryCouponInfo(id, [self, id, result, serial](const std::optional<Coupon>& coupon) {
+          if (!coupon) return;
+          if (GameMgr* later = GameMgr::Instance()) later->couponDic.emplace(id, *coupon);
+          GrantResults::Report(kPanelName, {result}, coupon->couponName);
+          // A name arriving late must not cover a later result's text.
+          if (self && self->m_redPackageText && self->m_textSerial == serial) self->m_redPackageText->text = coupon->couponName;
         });
       }
     } else {
       if (m_redPackageText) m_redPackageText->text = kExhaustedText;
       Debug::LogError("领券失败:" + std::to_string(id));
+      GrantResults::Report(kPanelName, {result}, kExhaustedText);
     }
     StartRoutine(ShowText());
     UIPanelMgr* panels = UIPanelMgr::Instance();

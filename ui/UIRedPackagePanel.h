@@ -12,6 +12,8 @@ namespace pel {
 class UIRedPackagePanel : public UIPanelBase {
  public:
   static constexpr const char* kExhaustedText = "已领完";
+  /// Who asked for the grant, for those watching grants.
+  static constexpr const char* kPanelName = "红包面板";
 
   /// The closed packet (first child; a button with its own animation player).
   Ref<GameObject> m_redPackage1;
@@ -29,7 +31,7 @@ class UIRedPackagePanel : public UIPanelBase {
   void Init() override;
   /// The base show with the activity's scene id and coupons; the closed packet appears.
   void Show(int sceneId, const std::vector<int>& coupons);
-  /// Opens the packet and claims the coupons.
+  /// Opens the packet and claims the coupons, once per show.
   void RedPackageClick();
   void OnBtnExitClick() { Hide(0, {}); }
   /// The base hide; then both packets, the use button and the panel go away.
@@ -39,6 +41,9 @@ class UIRedPackagePanel : public UIPanelBase {
  private:
   void ShowResults(const std::vector<struct GainResultListItem>& results);
   Routine ShowText();
+  bool m_claimed = false;
+  /// Counts the results shown; a fetched name is shown only for the latest.
+  int m_textSerial = 0;
 };
 
 }  // namespace pel

@@ -196,12 +196,20 @@ GlbBuilder Floor() {
   int shops = b.AddNode("ShopsRoot", ground);
   const char* shopNames[] = {"Shop_DutyFree", "Shop_Coffee", "Shop_Books"};
   const char* shopSigns[] = {"免税店 DUTY FREE", "咖啡 COFFEE", "书店 BOOKS"};
+  const char* shopTitles[] = {"免税店", "航站楼咖啡", "机场书店"};
+  const int storeIds[] = {302, 301, 303};
+  const char* shopComments[][3] = {{"香水很全", "价格比市区便宜", "排队有点久"},
+                                   {"拿铁好喝", "登机前必来", "可颂很香"},
+                                   {"旅行读物不少", "安静好坐", "有明信片卖"}};
   for (int i = 0; i < 3; ++i) {
     float x = -12.0f + 12.0f * static_cast<float>(i);
     int shop = b.AddNode(shopNames[i], shops);
     b.SetTranslation(shop, x, 2, -12);
     b.AddBox(shop, 8, 4, 0.5f, wallMat);
-    b.SetExtras(shop, Obj({{"tag", "Shop"}, {"collider", "mesh"}}));
+    JsonValue comments = List({JsonValue(shopComments[i][0]), JsonValue(shopComments[i][1]), JsonValue(shopComments[i][2])});
+    const JsonValue store = Obj({{"type", "StoreController"}, {"storeId", storeIds[i]}, {"m_name", shopTitles[i]},
+                                 {"comments", std::move(comments)}});
+    b.SetExtras(shop, Obj({{"tag", "Shop"}, {"collider", "mesh"}, {"components", List({store})}}));
     int front = b.AddNode(std::string(shopNames[i]) + "Front", shop);
     b.SetTranslation(front, 0, 0, 0.26f);
     b.AddPicture(front, 8, 4, Surface(b, std::string(shopNames[i]) + "Front", MakeShopFront(shopSigns[i], 50 + static_cast<uint32_t>(i))));

@@ -13,6 +13,7 @@
 #include "apps/desktop/MediaWatcher.h"
 #include "apps/desktop/PhonePositioning.h"
 #include "apps/desktop/RunPictures.h"
+#include "apps/desktop/PanelRecord.h"
 #include "apps/desktop/RunReport.h"
 #include "apps/desktop/ScenarioSteps.h"
 #include "apps/desktop/SimulatedUser.h"
@@ -135,6 +136,7 @@ class Session {
         media_(timeline_),
         grants_(timeline_),
         pictures_(options, world, timeline_),
+        panels_(timeline_),
         steps_(std::move(steps)) {
     if (options.positioning == DesktopOptions::Positioning::Vps) {
       positioning_ = std::make_unique<PhonePositioning>(world, timeline_, vps);
@@ -154,6 +156,7 @@ class Session {
   RunPictures& pictures() { return pictures_; }
   bool loaded() const { return watcher_.loaded(); }
   LocateSummary locateSummary() const { return positioning_ ? positioning_->Summary() : simulated_; }
+  const PanelRecord& panels() const { return panels_; }
 
   /// Runs to the end; returns "ok" or the line that ended the run.
   std::string Run() {
@@ -197,6 +200,7 @@ class Session {
     user_.FollowWithCamera();
     watcher_.AfterFrame();
     media_.AfterFrame();
+    panels_.AfterFrame();
     if (!watcher_.fatal().empty()) return watcher_.fatal();
     if (std::string error = AttachUser(); !error.empty()) return error;
     SimulateFixes();
@@ -299,6 +303,7 @@ class Session {
   MediaWatcher media_;
   GrantRecord grants_;
   RunPictures pictures_;
+  PanelRecord panels_;
   SimulatedUser user_;
   std::vector<std::unique_ptr<ScenarioStep>> steps_;
   size_t next_ = 0;
@@ -319,6 +324,7 @@ int Finish(Session& session, const DesktopOptions& options, const std::string& o
   if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", outcome.c_str());
   JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome, session.grants(), session.games(),
                                  session.locateSummary());
+  session.panels().AddTo(report);
   if (std::string error = session.pictures().Finish(report); !error.empty()) {
     std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
     status = 1;

@@ -7,6 +7,7 @@
 
 #include "apps/desktop/NavigationSteps.h"
 #include "apps/desktop/PlayStep.h"
+#include "apps/desktop/PanelSteps.h"
 #include "apps/desktop/SimulatedUser.h"
 #include "core/GlobalDataTools.h"
 #include "engine/core/World.h"
@@ -48,6 +49,17 @@ GameObject* FindObject(World& world, const std::string& name) {
     if (GameObject* found = FindIn(root->transform(), name)) return found;
   }
   return nullptr;
+}
+
+/// The newest object of that name that is on (tickets come and go under one name), else the first.
+GameObject* FindShown(World& world, const std::string& name) {
+  GameObject* shown = nullptr;
+  std::function<void(Transform&)> visit = [&](Transform& t) {
+    if (t.gameObject()->name() == name && t.gameObject()->activeInHierarchy()) shown = t.gameObject();
+    for (int i = 0; i < t.childCount(); ++i) visit(*t.GetChild(i));
+  };
+  if (GameObject* map = GlobalDataTools::Instance().modleMapMgr.Get()) visit(map->transform());
+  return shown ? shown : FindObject(world, name);
 }
 
 /// Where a finger would aim: the middle of the object's first live volume, else its position.
@@ -160,7 +172,7 @@ class TapStep : public ScenarioStep {
   std::string Describe() const override { return "tap " + name_; }
   StepState Advance(ScenarioContext& c, std::string& error) override {
     if (!aimed_) {
-      GameObject* object = FindObject(c.world, name_);
+      GameObject* object = FindShown(c.world, name_);
       if (!object) {
         error = "no object named \"" + name_ + "\"";
         return StepState::Failed;
@@ -374,6 +386,31 @@ const std::vector<StepKind>& Kinds() {
        "walk to the game's prop, open and start it, let a scripted player play it to its end (the knife game to "
        "win or lose; the others are always won), then close it; the report lists it under \"games\"",
        {}, "bot", &ParsePlay},
+      {"look", "{\"look\": \"NAME\"}", "face the object and keep looking at it for 2 s (a shop's card opens)",
+       [](const JsonValue& v, std::string& error) {
+         return Text(v, error, [](std::string s) { return MakeLookStep(std::move(s), 2.1); });
+       }},
+      {"draw", "{\"draw\": [[X, Y], ...]}", "drag the mouse through those screen pixels (a stroke in a drawing zone)",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         std::vector<Vec2> points;
+         for (const JsonValue& p : v.kind() == JsonValue::Kind::Array ? v.items() : std::vector<JsonValue>{}) {
+           if (p.kind() != JsonValue::Kind::Array || p.items().size() != 2 || !p.items()[0].isNumber() || !p.items()[1].isNumber()) break;
+           points.emplace_back(static_cast<float>(p.items()[0].asDouble()), static_cast<float>(p.items()[1].asDouble()));
+         }
+         if (points.size() < 2 || points.size() != v.items().size()) {
+           error = "needs a list of two or more [x, y] screen points";
+           return nullptr;
+         }
+         return MakeDrawStep(std::move(points));
+       }},
+      {"photo", "{\"photo\": true}", "take a screenshot with the drawing panel's photo button",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         if (v.kind() != JsonValue::Kind::Bool || !v.asBool()) {
+           error = "needs true";
+           return nullptr;
+         }
+         return MakePhotoStep();
+       }},
   };
   return kinds;
 }

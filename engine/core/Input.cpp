@@ -22,6 +22,7 @@ void Input::TapKey(Key key) {
 void Input::TouchDown(int id, Vec2 p) { pending_.push_back({Event::Kind::TouchDown, id, p}); }
 void Input::TouchMove(int id, Vec2 p) { pending_.push_back({Event::Kind::TouchMove, id, p}); }
 void Input::TouchUp(int id, Vec2 p) { pending_.push_back({Event::Kind::TouchUp, id, p}); }
+void Input::CancelTouch(int id) { pending_.push_back({Event::Kind::TouchCancel, id, {}}); }
 void Input::MouseDown(int b, Vec2 p) { pending_.push_back({Event::Kind::MouseDown, b, p}); }
 void Input::MouseUp(int b, Vec2 p) { pending_.push_back({Event::Kind::MouseUp, b, p}); }
 void Input::MoveMouse(Vec2 p) { pending_.push_back({Event::Kind::MouseMove, 0, p}); }
@@ -61,6 +62,11 @@ void Input::ApplyTouch(const Event& e) {
       it->position = e.position;
       if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
       break;
+    case Event::Kind::TouchCancel:
+      if (it == touches_.end()) return;
+      it->phase = TouchPhase::Canceled;
+      if (primary) SetButton(0, false);
+      return;
     default:
       if (it == touches_.end()) return;
       it->deltaPosition += e.position - it->position;

@@ -56,6 +56,8 @@ class Input {
   void TouchDown(int fingerId, Vec2 position);
   void TouchMove(int fingerId, Vec2 position);
   void TouchUp(int fingerId, Vec2 position);
+  /// The system takes the touch away where it is (its last phase is Canceled).
+  void CancelTouch(int fingerId);
   void MouseDown(int button, Vec2 position);
   void MouseUp(int button, Vec2 position);
   void MoveMouse(Vec2 position);
@@ -67,7 +69,7 @@ class Input {
 
  private:
   struct Event {
-    enum class Kind { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, MouseDown, MouseUp, MouseMove } kind;
+    enum class Kind { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseUp, MouseMove } kind;
     int code;
     Vec2 position;
   };

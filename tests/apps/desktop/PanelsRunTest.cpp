@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/assets/ImageConversion.h"
+#include "engine/render/Texture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestWorld.h"
+
+namespace pel {
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(PanelsRunTest, TheShopCardTheTicketTheStrokeAndItsScreenshot) {
+  const std::filesystem::path dir = test::MakeTempDir("pelorin-panels-run");
+  const std::string report = (dir / "report.json").string();
+  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--fast", "--port", "0", "--report", report, "--scenario",
+                                                   std::string(PELORIN_SCENARIOS) + "/panels.json"});
+  std::string line;
+  while (desktop.ReadLine(line, 120000)) {
+  }
+  const int status = desktop.Wait(10000);
+  const std::string errors = desktop.Errors();
+  if (status != 0 && errors.find("no renderer") != std::string::npos) GTEST_SKIP() << "no GPU context here";
+  ASSERT_EQ(status, 0) << errors;
+  std::ifstream in(report);
+  const Json r = Json::parse(in);
+
+  ASSERT_EQ(r["storesShown"].size(), 1u);
+  EXPECT_EQ(r["storesShown"][0]["storeId"], "301");
+  EXPECT_EQ(r["storesShown"][0]["storeName"], "航站楼咖啡");
+  EXPECT_GT(r["storesShown"][0]["comments"].get<int>(), 0);
+  ASSERT_EQ(r["grants"].size(), 1u);
+  EXPECT_EQ(r["grants"][0]["prop"], "领券中心");
+  EXPECT_EQ(r["grants"][0]["couponId"], 1004);
+  EXPECT_TRUE(r["grants"][0]["granted"].get<bool>());
+  EXPECT_EQ(r["grants"][0]["shown"], "餐饮满100减20");
+
+  ASSERT_EQ(r["screenshots"].size(), 1u);
+  const std::string shot = r["screenshots"][0];
+  std::ifstream file(shot, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  Texture picture;
+  ASSERT_TRUE(LoadImage(picture, bytes.str())) << shot;
+  ASSERT_EQ(picture.width, 1080);
+  ASSERT_EQ(picture.height, 2340);
+  // The stroke's middle was drawn at screen (540, 1220) from the bottom: orange, where the wall
+  // behind it is grey.
+  const size_t at = (static_cast<size_t>(2340 - 1220) * 1080 + 540) * 4;
+  EXPECT_GT(picture.pixels[at], 200) << "red";
+  EXPECT_LT(picture.pixels[at + 2], 120) << "blue";
+  std::filesystem::remove(shot);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pel
