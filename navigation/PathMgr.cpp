@@ -6,6 +6,7 @@
 #include "navigation/DuckController.h"
 #include "navigation/NavigationPath.h"
 #include "navigation/PlayerAgentController.h"
+#include "navigation/UIARContent.h"
 #include "ui/UIMgr.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UITipsMgr.h"
@@ -111,6 +112,7 @@ void PathMgr::Update() {
 }
 
 void PathMgr::EndRun() {
+  if (UIARContent* panel = UIARContent::Current()) panel->SetBtnStopNavigationState(false);
   if (UIPanelBase::stopNavigation) {
     UIPanelBase::stopNavigation();
   } else {
@@ -129,6 +131,7 @@ void PathMgr::LateUpdate() {
     Transform& t = agent->transform();
     t.SetLocalPosition({0, t.localPosition().y, 0});
   }
+  if (UIARContent* panel = UIARContent::Current()) panel->ShowTargetDistance(dis);
 }
 
 void PathMgr::StopNavigation() {
