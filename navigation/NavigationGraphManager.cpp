@@ -160,11 +160,11 @@ bool NavigationGraphManager::EdgeToNearestPointInGraph(Node& searchNode, Node& i
   const Vec3 p = searchNode.position;
   for (Node* key : graph.keys()) {
     for (Node* other : *graph.Find(key)) {
-      const Vec3 offset = Candidate(p, key->position, other->position) - p;
-      const float d = glm::dot(offset, offset);
+      const Vec3 candidate = Candidate(p, key->position, other->position);
+      const float d = glm::dot(candidate - p, candidate - p);
       if (d < bestDistance) {
         bestDistance = d;
-        bestPoint = p + offset;
+        bestPoint = candidate;
         best = Edge{key, other};
       }
     }
