@@ -59,6 +59,8 @@ void PathMgr::OnDestroy() {
 
 void PathMgr::SetLinePathDestination(GameObject& target) {
   m_target = Ref<GameObject>(&target);
+  // The distance shown during the entrance is this run's, not the end of the last one.
+  dis = glm::distance(transform().position(), target.transform().position());
   accepted_ = false;
   if (NavMeshAgent* agent = m_Agent.Get()) {
     agent->SetEnabled(true);

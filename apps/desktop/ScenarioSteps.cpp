@@ -258,12 +258,34 @@ bool ParseKey(const std::string& name, Key& key) {
 
 using Parser = std::function<std::unique_ptr<ScenarioStep>(const JsonValue& value, std::string& error)>;
 
+/// Reads a step that may carry members besides its kind's (the whole step object).
+using OptionsParser = std::function<std::unique_ptr<ScenarioStep>(const JsonValue& step, std::string& error)>;
+
 struct StepKind {
   const char* name;
   const char* form;
   const char* meaning;
   Parser parse;
+  OptionsParser parseWithOptions = {};
 };
+
+std::unique_ptr<ScenarioStep> Navigate(const JsonValue& step, std::string& error) {
+  const JsonValue& name = step.members()[0].second;
+  bool graph = false;
+  for (size_t i = 1; i < step.members().size(); ++i) {
+    const auto& [key, value] = step.members()[i];
+    if (key != "source" || value.kind() != JsonValue::Kind::String || (value.asString() != "graph" && value.asString() != "mesh")) {
+      error = "takes only \"source\": \"graph\" or \"mesh\" besides the name";
+      return nullptr;
+    }
+    graph = value.asString() == "graph";
+  }
+  if (name.kind() != JsonValue::Kind::String || name.asString().empty()) {
+    error = "needs a non-empty text";
+    return nullptr;
+  }
+  return MakeNavigateStep(name.asString(), graph);
+}
 
 std::unique_ptr<ScenarioStep> Text(const JsonValue& v, std::string& error,
                                    const std::function<std::unique_ptr<ScenarioStep>(std::string)>& make) {
@@ -323,8 +345,9 @@ const std::vector<StepKind>& Kinds() {
          }
          return std::make_unique<LocateStep>(v.asBool());
        }},
-      {"navigate", "{\"navigate\": \"NAME\"}", "start a navigation run to that destination, as its list button does",
-       [](const JsonValue& v, std::string& error) { return Text(v, error, MakeNavigateStep); }},
+      {"navigate", "{\"navigate\": \"NAME\"}",
+       "open the content panel, search the name and tap its entry; with \"source\": \"graph\", route over the waypoint graph",
+       {}, Navigate},
       {"follow", "{\"follow\": true}", "walk along the drawn route at 1.2 m/s until the run ends",
        [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
          if (v.kind() != JsonValue::Kind::Bool || !v.asBool()) {
@@ -333,19 +356,31 @@ const std::vector<StepKind>& Kinds() {
          }
          return MakeFollowStep();
        }},
+      {"stop", "{\"stop\": true}", "press the navigation's stop button",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         if (v.kind() != JsonValue::Kind::Bool || !v.asBool()) {
+           error = "needs true";
+           return nullptr;
+         }
+         return MakeStopStep();
+       }},
   };
   return kinds;
 }
 
 std::unique_ptr<ScenarioStep> ParseStep(const JsonValue& step, std::string& error) {
-  if (step.kind() != JsonValue::Kind::Object || step.members().size() != 1) {
+  if (step.kind() != JsonValue::Kind::Object || step.members().empty()) {
     error = "a step is an object with one member";
     return nullptr;
   }
   const auto& [name, value] = step.members()[0];
   for (const StepKind& kind : Kinds()) {
     if (name == kind.name) {
-      auto parsed = kind.parse(value, error);
+      if (!kind.parseWithOptions && step.members().size() != 1) {
+        error = "a step is an object with one member";
+        return nullptr;
+      }
+      auto parsed = kind.parseWithOptions ? kind.parseWithOptions(step, error) : kind.parse(value, error);
       if (!parsed) error = "\"" + name + "\" " + error;
       return parsed;
     }

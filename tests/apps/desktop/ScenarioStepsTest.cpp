@@ -18,6 +18,8 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
            Case{R"([{"tap": ""}])", "step 1: \"tap\" needs a non-empty text"},
            Case{R"([{"key": "F13"}])", "step 1: \"key\" needs a key name"},
            Case{R"([{"wait": 1, "tap": "x"}])", "step 1: a step is an object with one member"},
+           Case{R"([{"navigate": "x", "source": "air"}])", "step 1: \"navigate\" takes only \"source\": \"graph\" or \"mesh\""},
+           Case{R"([{"navigate": "x", "stop": true}])", "step 1: \"navigate\" takes only \"source\""},
        }) {
     std::string error;
     auto steps = ParseScenario(*JsonValue::Parse(c.json), error);
