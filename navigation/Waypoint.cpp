@@ -96,11 +96,12 @@ void Waypoint::OnDestroy() {
   if (NavigationGraphManager* manager = NavigationGraphManager::Existing()) manager->RemoveWaypoint(*this);
 }
 
-void Waypoint::OnPointerDown(const PointerEventData& event) {
+void Waypoint::OnMouseDown() { OnPointerDown(World::Get().input().mousePosition()); }
+
+void Waypoint::OnPointerDown(Vec2) {
   if (!InEditMode()) return;
   Debug::LogError("pointer down " + std::to_string(m_timeHeld));
   isPressed = true;
-  pointer_ = event.position;
   Camera* camera = m_mainCamera.Get();
   if (!camera) return;
   const Vec3 forward = camera->transform().forward();
@@ -108,13 +109,22 @@ void Waypoint::OnPointerDown(const PointerEventData& event) {
 }
 
 void Waypoint::Update() {
+  if (!isPressed) return;
+  const Input& input = World::Get().input();
+  if (input.GetMouseButtonUp(0) || !input.GetMouseButton(0)) {
+    OnPointerUp(input.mousePosition());
+    return;
+  }
+  Drag(input.mousePosition());
+}
+
+void Waypoint::Drag(Vec2 pointer) {
   Camera* camera = m_mainCamera.Get();
-  if (!isPressed || !camera) return;
-  pointer_ = World::Get().input().mousePosition();
-  const Vec3 w = camera->ScreenToWorldPoint(Vec3(pointer_, m_DragPlaneDistance));
+  if (!camera) return;
+  const Vec3 w = camera->ScreenToWorldPoint(Vec3(pointer, m_DragPlaneDistance));
   if (m_Mesh) DrawPreviewConnection(position(), w, 0.1f, *m_Mesh);
   RaycastHit hit;
-  const Ray ray = camera->ScreenPointToRay(pointer_);
+  const Ray ray = camera->ScreenPointToRay(pointer);
   if (World::Get().physics().Raycast(ray.origin, ray.direction, hit)) {
     if (hit.gameObject && hit.gameObject->GetComponent<Waypoint>() == this) {
       m_timeHeld += World::Get().time().deltaTime();
@@ -126,7 +136,7 @@ void Waypoint::Update() {
   if (isEditing) transform().SetPosition(w);
 }
 
-void Waypoint::OnPointerUp(const PointerEventData& event) {
+void Waypoint::OnPointerUp(Vec2 position) {
   isPressed = false;
   isEditing = false;
   m_timeHeld = 0;
@@ -138,7 +148,7 @@ void Waypoint::OnPointerUp(const PointerEventData& event) {
     mesh->MarkChanged();
   }
   if (!InEditMode()) return;
-  Waypoint* other = WaypointUnder(event.position);
+  Waypoint* other = WaypointUnder(position);
   if (!other || other == this) return;
   AddOnce(*this, *other);
   AddOnce(*other, *this);

@@ -10,11 +10,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/PointerEvents.h"
 
 namespace pel {
 
-class Waypoint : public Behaviour<Waypoint>, public IPointerDownHandler, public IPointerUpHandler {
+class Waypoint : public Behaviour<Waypoint> {
  public:
   /// Makes "Waypoint" known to content: {"type": "Waypoint", "neighbours": ["NAME", ...]}, the
   /// neighbours named among the objects of the same model.
@@ -41,8 +40,12 @@ class Waypoint : public Behaviour<Waypoint>, public IPointerDownHandler, public 
   void Start() override;
   void Update() override;
   void OnDestroy() override;
-  void OnPointerDown(const PointerEventData& event) override;
-  void OnPointerUp(const PointerEventData& event) override;
+  /// A press on the volume (the engine's pointer-down on objects).
+  void OnMouseDown() override;
+  /// In edit mode: the press starts; `position` is the pointer's screen point.
+  void OnPointerDown(Vec2 position);
+  /// The press ends; in edit mode, over another waypoint, the two are connected both ways.
+  void OnPointerUp(Vec2 position);
 
   /// A camera-facing strip from `startPosition` to `endPosition` into `mesh`.
   void DrawPreviewConnection(Vec3 startPosition, Vec3 endPosition, float lineWidth, Mesh& mesh) const;
@@ -50,7 +53,7 @@ class Waypoint : public Behaviour<Waypoint>, public IPointerDownHandler, public 
  private:
   void ResolveNeighbours();
   Waypoint* WaypointUnder(Vec2 screen) const;
-  Vec2 pointer_{0, 0};
+  void Drag(Vec2 pointer);
 };
 
 }  // namespace pel

@@ -7,8 +7,11 @@
 
 #include "engine/core/Debug.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "navigation/NavigationGraphManager.h"
+#include "navigation/NavigationManager.h"
 #include "navigation/Waypoint.h"
+#include "navigation/WaypointsUI.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel::test {
@@ -296,6 +299,99 @@ TEST_F(NavigationGraphTest, RandomGraphsGiveExactlyThePlainSearchesAnswers) {
     Run(1);
   }
   EXPECT_GT(found, 50) << "most rounds find a route";
+}
+
+}  // namespace
+}  // namespace pel::test
+
+namespace pel::test {
+namespace {
+
+class WaypointEditTest : public NavigationGraphTest {
+ protected:
+  void SetUp() override {
+    NavigationGraphTest::SetUp();
+    GameObject* eye = GameObject::Create("Main Camera");
+    eye->SetTag("MainCamera");
+    camera_ = eye->AddComponent<Camera>();
+    manager_->gameObject()->AddComponent<NavigationManager>()->inEditMode = true;
+    a_ = &At("A", {0, 0, 5});
+    b_ = &At("B", {2, 0, 5});
+    Begin();
+  }
+  Vec2 Screen(Vec3 world) const { return Vec2(camera_->WorldToScreenPoint(world)); }
+  /// Presses on A, holds it there for `seconds`, then moves to `to` and releases there.
+  void HoldAndRelease(double seconds, Vec2 to) {
+    world().input().MouseDown(0, Screen(a_->position()));
+    Run(static_cast<int>(seconds / 0.02) + 1);
+    world().input().MoveMouse(to);
+    Run(2);
+    world().input().MouseUp(0, to);
+    Run(1);
+  }
+  static bool Lists(const Waypoint& w, const Waypoint& other) {
+    return std::any_of(w.neighbours.begin(), w.neighbours.end(), [&](const Ref<Waypoint>& n) { return n.Get() == &other; });
+  }
+
+  Camera* camera_ = nullptr;
+  Waypoint* a_ = nullptr;
+  Waypoint* b_ = nullptr;
+};
+
+TEST_F(WaypointEditTest, AShortPressReleasedOverAnotherWaypointConnectsTheTwoWithoutMovingEither) {
+  HoldAndRelease(0.5, Screen(b_->position()));
+  EXPECT_TRUE(Lists(*a_, *b_));
+  EXPECT_TRUE(Lists(*b_, *a_));
+  EXPECT_EQ(a_->transform().position(), Vec3(0, 0, 5));
+  EXPECT_FALSE(a_->isPressed);
+}
+
+TEST_F(WaypointEditTest, AHeldPressMovesTheWaypointAndAReleaseOverNothingConnectsNothing) {
+  const Vec2 empty = Screen({-2, 1, 5});
+  HoldAndRelease(1.1, empty);
+  EXPECT_LT(glm::distance(a_->transform().position(), Vec3(-2, 1, 5)), 0.05f) << "it followed the pointer";
+  EXPECT_TRUE(a_->neighbours.empty());
+  EXPECT_TRUE(b_->neighbours.empty());
+}
+
+TEST_F(WaypointEditTest, OutsideEditModeAPressDoesNothing) {
+  NavigationManager::Existing()->inEditMode = false;
+  HoldAndRelease(1.1, Screen(b_->position()));
+  EXPECT_TRUE(a_->neighbours.empty());
+  EXPECT_EQ(a_->transform().position(), Vec3(0, 0, 5));
+}
+
+}  // namespace
+}  // namespace pel::test
+
+namespace pel::test {
+namespace {
+
+TEST_F(NavigationGraphTest, TheEditorsSwitcherShowsOnePanelPerStateAndTogglesBackToNavigation) {
+  auto* ui = GameObject::Create("WaypointsUI")->AddComponent<WaypointsUI>();
+  GameObject* edit = GameObject::Create("EditPanel");
+  GameObject* settings = GameObject::Create("SettingsPanel");
+  ui->m_EditModePanel = Ref<GameObject>(edit);
+  ui->m_SettingsPanel = Ref<GameObject>(settings);
+  ui->m_State = WaypointsUI::UIState::Settings;
+  Run(1);
+  EXPECT_FALSE(settings->activeSelf()) << "it starts showing navigation";
+  EXPECT_EQ(ui->m_State, WaypointsUI::UIState::Settings) << "without changing the stored state";
+  struct Step {
+    void (WaypointsUI::*toggle)();
+    WaypointsUI::UIState state;
+    bool edit, settings;
+  };
+  for (const Step& s : {Step{&WaypointsUI::ToggleSettingsPanel, WaypointsUI::UIState::Navigation, false, false},
+                        Step{&WaypointsUI::ToggleEditMode, WaypointsUI::UIState::EditMode, true, false},
+                        Step{&WaypointsUI::ToggleSettingsPanel, WaypointsUI::UIState::Settings, false, true},
+                        Step{&WaypointsUI::ToggleEditMode, WaypointsUI::UIState::EditMode, true, false},
+                        Step{&WaypointsUI::ToggleEditMode, WaypointsUI::UIState::Navigation, false, false}}) {
+    (ui->*s.toggle)();
+    EXPECT_EQ(ui->m_State, s.state);
+    EXPECT_EQ(edit->activeSelf(), s.edit);
+    EXPECT_EQ(settings->activeSelf(), s.settings);
+  }
 }
 
 }  // namespace
