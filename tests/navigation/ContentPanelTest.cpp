@@ -19,6 +19,11 @@
 #include "navigation/PathMgr.h"
 #include "navigation/ScrollerControl.h"
 #include "navigation/UIARContent.h"
+#include "navigation/UINavigation.h"
+#include "navigation/IsNavigationTarget.h"
+#include "navigation/NavigationTargetListButton.h"
+#include "navigation/NavigationTargets.h"
+#include "engine/physics/Collider.h"
 #include "tests/support/ModuleTest.h"
 #include "ui/UIHandScanVideoTips.h"
 #include "ui/UILoadSliderPanel.h"
@@ -344,6 +349,46 @@ TEST_F(ContentPanelTest, RowsHoldAtLeastOneEntry) {
   }
   tools.m_itemList.clear();
   EXPECT_EQ(control.GetNumberOfCells(list), 0);
+}
+
+}  // namespace
+}  // namespace pel::test
+
+namespace pel::test {
+namespace {
+
+TEST_F(ContentPanelTest, TheOlderPanelLabelsEachTargetByThePartAfterItsLastUnderscore) {
+  GameObject* root = GameObject::Create("UINavigation", &root_->transform().Find("Canvas/UI")->gameObject()->transform());
+  root->AddComponent<RectTransform>();
+  GameObject* shape = GameObject::Create("NavigationTargetButton", &root->transform());
+  shape->AddComponent<RectTransform>();
+  shape->AddComponent<Button>();
+  GameObject::Create("Label", &shape->transform())->AddComponent<Text>();
+  shape->SetActive(false);
+  GameObject* panel = GameObject::Create("NavigationPanel", &root->transform());
+  panel->AddComponent<RectTransform>();
+  GameObject* view = GameObject::Create("Scroll View", &panel->transform());
+  view->AddComponent<RectTransform>();
+  view->AddComponent<ScrollRect>()->contentPath = "Content";
+  GameObject::Create("Content", &view->transform())->AddComponent<RectTransform>();
+  auto* navigation = root->AddComponent<UINavigation>();
+  navigation->Init();
+  NavigationTargets::NavigationTargetsDict().clear();
+  for (const char* name : {"T3_门_A12", "问询台", "Ends_"}) {
+    GameObject* target = GameObject::Create(std::string("target ") + name);
+    target->SetActive(false);
+    target->AddComponent<BoxCollider>();
+    GameObject::Create("Marker", &target->transform());
+    target->AddComponent<IsNavigationTarget>()->propName = name;
+    target->SetActive(true);
+  }
+  navigation->ShowNavigationPanel();
+  navigation->ShowNavigationPanel();
+  std::vector<std::string> names;
+  for (const Ref<GameObject>& button : navigation->m_Buttons) names.push_back(button->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"button A12", "button 问询台", "button "})) << "made once";
+  EXPECT_EQ(navigation->m_Buttons[0]->GetComponent<NavigationTargetListButton>()->targetName, "A12");
+  EXPECT_FLOAT_EQ(navigation->connentRoot->rect().height, world().input().screenHeight() * 0.3296146f);
 }
 
 }  // namespace
