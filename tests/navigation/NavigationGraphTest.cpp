@@ -8,6 +8,9 @@
 #include "engine/core/Debug.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "navigation/AddNode.h"
 #include "navigation/NavigationGraphManager.h"
 #include "navigation/NavigationManager.h"
 #include "navigation/Waypoint.h"
@@ -392,6 +395,38 @@ TEST_F(NavigationGraphTest, TheEditorsSwitcherShowsOnePanelPerStateAndTogglesBac
     EXPECT_EQ(edit->activeSelf(), s.edit);
     EXPECT_EQ(settings->activeSelf(), s.settings);
   }
+}
+
+}  // namespace
+}  // namespace pel::test
+
+namespace pel::test {
+namespace {
+
+TEST_F(WaypointEditTest, ThePlacementButtonHoldsAGhostInFrontOfTheCameraUntilReleased) {
+  auto shape = [](const char* name) {
+    std::shared_ptr<GameObject> made = GameObject::CreateTemplate(name);
+    made->AddComponent<MeshRenderer>()->materials = {std::make_shared<Material>(), std::make_shared<Material>()};
+    return made;
+  };
+  auto* button = GameObject::Create("AddNode")->AddComponent<AddNode>();
+  button->waypointObject = shape("WaypointShape");
+  button->targetObject = shape("TargetShape");
+  button->overrideMaterial = std::make_shared<Material>();
+  button->m_NodeToAdd = AddNode::NodeToAdd::Target;
+  camera_->transform().SetPositionAndRotation({1, 1.5f, 0}, LookRotation({0, -1, 1}));
+  button->OnPointerDown({});
+  Run(1);
+  GameObject* ghost = button->ghost.Get();
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_EQ(ghost->name().rfind("TargetShape", 0), 0u);
+  EXPECT_LT(glm::distance(ghost->transform().position(), Vec3(1, 1.5f, 0) + 1.5f * camera_->transform().forward()), 1e-4f);
+  EXPECT_NEAR(ghost->transform().up().y, 1, 1e-4f) << "upright, whatever the camera's tilt";
+  for (const auto& material : ghost->GetComponent<MeshRenderer>()->materials) EXPECT_EQ(material, button->overrideMaterial);
+  button->OnPointerUp({});
+  Run(1);
+  EXPECT_EQ(button->ghost.Get(), nullptr);
+  EXPECT_EQ(manager_->m_Waypoints.size(), 2u) << "no waypoint is added";
 }
 
 }  // namespace
