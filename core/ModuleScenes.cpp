@@ -10,6 +10,9 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UILayoutAssets.h"
 #include "frontends/AREngineVPASControllerForMapId.h"
 #include "frontends/ARFoundationVPASControllerForMapId.h"
@@ -21,10 +24,14 @@
 #include "minigames/MiniGamePanels.h"
 #include "navigation/IsNavigationTarget.h"
 #include "navigation/DuckController.h"
+#include "navigation/NavigationGraphManager.h"
+#include "navigation/NavigationManager.h"
 #include "navigation/NavigationPath.h"
 #include "navigation/PathMgr.h"
 #include "navigation/PlayerAgentController.h"
 #include "positioning/engine/TalvoARVPASController.h"
+#include "navigation/UIARContent.h"
+#include "navigation/Waypoint.h"
 #include "props/AreaController.h"
 #include "props/FxShaderController.h"
 #include "props/GifController.h"
@@ -68,6 +75,11 @@ void RegisterBehaviours() {
   TicketGenerator::rainGameBegun = RainGameBegun;
   RedPackageController::Register();
   PathMgr::Register();
+  UIARContent::Register();
+  Waypoint::Register();
+  UIPanelMgr::RegisterPanel("UIARContentPanel", [](GameObject& child) -> UIPanelBase* {
+    return child.AddComponent<UIARContent>();
+  });
   UIPanelMgr::RegisterPanel("ActivityPanel", [](GameObject& child) -> UIPanelBase* {
     return child.AddComponent<ActivityMgr>();
   });
@@ -145,6 +157,10 @@ void BuildMainScene(const ModuleStart& start) {
   game->commentSprites = {Sprite::FromTexture(BuiltinTexture("Textures/Comment0")),
                           Sprite::FromTexture(BuiltinTexture("Textures/Comment1"))};
   holder->SetActive(true);
+  // Made before the floor loads, so that its waypoints find it when they start.
+  GameObject* graph = GameObject::Create("NavigationManager");
+  GameObject::DontDestroyOnLoad(graph);
+  graph->AddComponent<NavigationGraphManager>();
   GameObject::Create("SelectScene")->AddComponent<SelectScene>();
 }
 
@@ -161,6 +177,42 @@ GameObject* BuildGuide() {
   guide->AddComponent<DuckController>()->Tips = Ref<GameObject>(tips);
   guide->SetActive(false);
   return guide;
+}
+
+/// The arrows at the screen's left and right edges that point towards the guide when it is out
+/// of view: the player's first two children.
+void BuildGuideArrows(GameObject& player) {
+  for (const char* name : {"GuideArrowRight", "GuideArrowLeft"}) {
+    GameObject* arrow = GameObject::Create(name, &player.transform());
+    arrow->transform().SetAsFirstSibling();
+    arrow->AddComponent<RectTransform>();
+    arrow->AddComponent<Canvas>()->sortingOrder = 20;
+    GameObject* mark = GameObject::Create("Arrow", &arrow->transform());
+    auto* rect = mark->AddComponent<RectTransform>();
+    const bool left = std::string(name) == "GuideArrowLeft";
+    rect->anchorMin = rect->anchorMax = rect->pivot = {left ? 0.0f : 1.0f, 0.5f};
+    rect->sizeDelta = {120, 200};
+    mark->AddComponent<Image>()->color = {1, 0.8f, 0.2f, 0.9f};
+    arrow->SetActive(false);
+  }
+}
+
+/// The waypoint graph's navigation controller, beside the graph manager made with the main
+/// scene; it follows the player of the AR scene entered last.
+void BuildGraphNavigation(PlayerAgentController& player, DuckController& guide) {
+  NavigationGraphManager* graph = NavigationGraphManager::Existing();
+  if (!graph) return;
+  auto* navigation = graph->GetComponent<NavigationManager>();
+  const bool made = navigation == nullptr;
+  if (made) navigation = graph->gameObject()->AddComponent<NavigationManager>();
+  navigation->playerAgentController = Ref<PlayerAgentController>(&player);
+  navigation->duckController = Ref<DuckController>(&guide);
+  navigation->m_navigationMode = NavigationMode::Graph;
+  if (!navigation->navigationPathTemplate) {
+    navigation->navigationPathTemplate = GameObject::CreateTemplate("GraphNavigationPath");
+    navigation->navigationPathTemplate->AddComponent<NavigationPath>();
+  }
+  if (!made) navigation->InitializeNavigationManager();
 }
 
 }  // namespace
@@ -182,7 +234,10 @@ void BuildPlayer(GameObject& contentCamera) {
   auto* manager = player->AddComponent<PathMgr>();
   manager->m_Agent = Ref<NavMeshAgent>(agent);
   manager->navigationPath = Ref<NavigationPath>(path);
-  manager->duckObject = Ref<GameObject>(BuildGuide());
+  GameObject* guide = BuildGuide();
+  manager->duckObject = Ref<GameObject>(guide);
+  BuildGuideArrows(*player);
+  BuildGraphNavigation(*follower, *guide->GetComponent<DuckController>());
 }
 
 namespace {

@@ -8,9 +8,11 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "navigation/DuckController.h"
 #include "navigation/IsNavigationTarget.h"
+#include "navigation/NavigationGraphManager.h"
 #include "navigation/NavigationPath.h"
 #include "navigation/NavigationTargetListButton.h"
 #include "navigation/PlayerAgentController.h"
+#include "navigation/UIARContent.h"
 
 namespace pel {
 namespace {
@@ -30,6 +32,8 @@ NavigationManager* NavigationManager::Instance() {
   if (!manager) Debug::LogError("No NavigationManager instance found. Ensure one exists in the scene.");
   return manager;
 }
+
+NavigationManager* NavigationManager::Existing() { return InstanceSlot().Get(); }
 
 void NavigationManager::SpaceCorners(std::span<const Vec3> corners, float heightOffset, std::vector<Vec3>& out) {
   out.clear();
@@ -54,6 +58,11 @@ void NavigationManager::OnDestroy() {
 }
 
 void NavigationManager::InitializeNavigationManager() {
+  m_NavigationGraphManager = Ref<NavigationGraphManager>(GetComponent<NavigationGraphManager>());
+  if (!m_NavigationGraphManager) {
+    Debug::LogWarning("NavigationManager: Missing Navigation Graph Manager component.");
+    return;
+  }
   GameObject* player = playerAgentController ? playerAgentController->gameObject() : nullptr;
   if (!player) {
     Debug::LogWarning("NavigationManager: Could not find the main camera. Do you have the MainCamera tag applied?");
@@ -120,7 +129,16 @@ void NavigationManager::TryToFindPath(IsNavigationTarget& navigationTarget) {
     navigationTarget.gameObject()->SetActive(false);
     return;
   }
-  // The waypoint graph comes with its own manager; until then only the mesh is a route source.
+  if (m_navigationMode == NavigationMode::Graph) {
+    NavigationGraphManager* graph = m_NavigationGraphManager.Get();
+    const std::vector<Vec3> route = graph ? graph->FindPath(p, q) : std::vector<Vec3>{};
+    if (route.size() >= 2) {
+      Navigated(route);
+    } else {
+      UpdateNavigationUI(m_navigationState);
+    }
+    return;
+  }
   if (m_navigationMode != NavigationMode::NavMesh) return;
   const std::vector<Vec3> path = FindPathNavMesh(p, q);
   if (path.size() <= 1) {
@@ -173,7 +191,13 @@ void NavigationManager::SetPathRoot() {
 }
 
 void NavigationManager::UpdateNavigationUI(NavigationState state) {
-  if (state == NavigationState::NotNavigating) ReSetPathRoot();
+  UIARContent* panel = UIARContent::Current();
+  if (state == NavigationState::Navigating) {
+    if (panel) panel->SetBtnStopNavigationState(true);
+    return;
+  }
+  if (panel) panel->SetBtnStopNavigationState(false);
+  ReSetPathRoot();
 }
 
 void NavigationManager::DisplayArrivedNotification() {

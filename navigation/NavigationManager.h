@@ -13,6 +13,7 @@ namespace pel {
 
 class DuckController;
 class IsNavigationTarget;
+class NavigationGraphManager;
 class NavigationPath;
 class NavigationTargetListButton;
 class PlayerAgentController;
@@ -29,6 +30,8 @@ class NavigationManager : public Behaviour<NavigationManager> {
 
   /// The registered manager; null with an error line when there is none.
   static NavigationManager* Instance();
+  /// The registered manager or null, silently.
+  static NavigationManager* Existing();
   /// Navigation-mesh corners raised by `heightOffset`, each kept only when more than 0.75 m
   /// from the next, the last always kept; into `out` (cleared first).
   static void SpaceCorners(std::span<const Vec3> corners, float heightOffset, std::vector<Vec3>& out);
@@ -55,6 +58,8 @@ class NavigationManager : public Behaviour<NavigationManager> {
   Ref<GameObject> m_playerTransform;
   Ref<GameObject> m_navigationPathObject;
   Ref<NavigationPath> m_navigationPath;
+  /// The route source in graph mode, on the same object.
+  Ref<NavigationGraphManager> m_NavigationGraphManager;
   NavigationState m_navigationState = NavigationState::NotNavigating;
   /// The last target the guide was started for; -infinity once a run ends.
   Vec3 m_lastTarget{0, 0, 0};

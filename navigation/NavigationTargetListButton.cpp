@@ -4,6 +4,7 @@
 #include "core/GameMgr.h"
 #include "core/GlobalDataTools.h"
 #include "navigation/PathMgr.h"
+#include "navigation/UIARContent.h"
 #include "ui/UIHandScanVideoTips.h"
 #include "ui/UIMgr.h"
 #include "ui/UITipsMgr.h"
@@ -67,6 +68,11 @@ void NavigationTargetListButton::OnBtnClicked() {
   if (!goal || !manager) return;
   SetMarkerActive(goal, true);
   manager->SetLinePathDestination(*goal);
+  if (UIARContent* panel = UIARContent::Current()) {
+    panel->gameObject()->SetActive(true);
+    panel->SetBtnStopNavigationState(true);
+    panel->SetBtnStopNavigationText(targetName);
+  }
 }
 
 }  // namespace pel

@@ -6,6 +6,7 @@
 #include "navigation/DuckController.h"
 #include "navigation/NavigationPath.h"
 #include "navigation/PlayerAgentController.h"
+#include "navigation/UIARContent.h"
 #include "ui/UIMgr.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UITipsMgr.h"
@@ -58,6 +59,8 @@ void PathMgr::OnDestroy() {
 
 void PathMgr::SetLinePathDestination(GameObject& target) {
   m_target = Ref<GameObject>(&target);
+  // The distance shown during the entrance is this run's, not the end of the last one.
+  dis = glm::distance(transform().position(), target.transform().position());
   accepted_ = false;
   if (NavMeshAgent* agent = m_Agent.Get()) {
     agent->SetEnabled(true);
@@ -111,6 +114,7 @@ void PathMgr::Update() {
 }
 
 void PathMgr::EndRun() {
+  if (UIARContent* panel = UIARContent::Current()) panel->SetBtnStopNavigationState(false);
   if (UIPanelBase::stopNavigation) {
     UIPanelBase::stopNavigation();
   } else {
@@ -129,6 +133,7 @@ void PathMgr::LateUpdate() {
     Transform& t = agent->transform();
     t.SetLocalPosition({0, t.localPosition().y, 0});
   }
+  if (UIARContent* panel = UIARContent::Current()) panel->ShowTargetDistance(dis);
 }
 
 void PathMgr::StopNavigation() {

@@ -161,6 +161,37 @@ void AddWalls(GlbBuilder& b, int ground) {
   for (const Wall& w : list) AddWall(b, walls, w.name, {w.x, 0, w.z}, w.turn, w.length, seed++, w.signs);
 }
 
+/// The hand-made route graph: waypoints along the hall, the gate area and both corridors, each
+/// listing the ones it connects to (both ways).
+void AddWaypoints(GlbBuilder& b, int ground) {
+  struct Point {
+    const char* name;
+    float x, z;
+    std::initializer_list<const char*> neighbours;
+  };
+  const Point points[] = {
+      {"WP_Entrance", 0, -8, {"WP_Hall"}},
+      {"WP_Hall", 0, 0, {"WP_Entrance", "WP_HallNorth", "WP_HallEast", "WP_HallWest"}},
+      {"WP_HallNorth", 0, 10, {"WP_Hall", "WP_Gate"}},
+      {"WP_Gate", 0, 22, {"WP_HallNorth", "WP_GateEast"}},
+      {"WP_GateEast", 10, 28, {"WP_Gate"}},
+      {"WP_HallEast", 17, 0, {"WP_Hall", "WP_East"}},
+      {"WP_East", 35, 0, {"WP_HallEast", "WP_EastEnd"}},
+      {"WP_EastEnd", 52, 0, {"WP_East"}},
+      {"WP_HallWest", -17, 0, {"WP_Hall", "WP_West"}},
+      {"WP_West", -35, 0, {"WP_HallWest"}},
+  };
+  int root = b.AddNode("Waypoints", ground);
+  for (const Point& p : points) {
+    int node = b.AddNode(p.name, root);
+    b.SetTranslation(node, p.x, 0.25f, p.z);
+    JsonValue list = JsonValue::MakeArray();
+    for (const char* n : p.neighbours) list.Push(JsonValue(n));
+    b.SetExtras(node, Obj({{"collider", "sphere"}, {"radius", 0.3f}, {"isTrigger", true},
+                           {"components", List({Obj({{"type", "Waypoint"}, {"neighbours", list}})})}}));
+  }
+}
+
 GlbBuilder Floor() {
   GlbBuilder b;
   int ground = b.AddNode("Ground");
@@ -185,6 +216,7 @@ GlbBuilder Floor() {
   int entrance = b.AddNode("Entrance", ground);
   b.SetTranslation(entrance, 0, 0, -9);
   AddWalls(b, ground);
+  AddWaypoints(b, ground);
   int videos = b.AddNode("VideosRoot", ground);
   AddScreen(b, videos, kSampleVideoScreen, -10, 11, true, screenMat);
   int fx = b.AddNode("FxShaderRoot", ground);

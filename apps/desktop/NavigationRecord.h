@@ -16,6 +16,15 @@ struct NavigationRecord {
   /// A run was started.
   bool started = false;
   std::string target;
+  /// "mesh" (the module's own runs) or "graph" (over the waypoint graph).
+  std::string source = "mesh";
+  /// Started by tapping the destination's entry in the content panel.
+  bool throughPanel = false;
+  /// Ended by the user pressing the stop button.
+  bool stopped = false;
+  /// The stop button's distance text when last read, and the whole metres it showed.
+  std::string distanceShown;
+  int metresShown = -1;
   /// The run ended within arrival distance of its destination.
   bool arrived = false;
   /// From the start of the run to its end (s of frame clock).

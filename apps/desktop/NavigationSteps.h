@@ -1,6 +1,6 @@
 #pragma once
-// Scenario steps of a navigation run: start one to a destination the way the target list's
-// button does, and follow the drawn ribbon until the run ends.
+// Scenario steps of a navigation run: start one to a destination through the content panel (or
+// over the waypoint graph), follow the drawn ribbon until the run ends, press the stop button.
 #include <memory>
 #include <string>
 
@@ -8,7 +8,8 @@
 
 namespace pel::desktop {
 
-std::unique_ptr<ScenarioStep> MakeNavigateStep(std::string targetName);
+std::unique_ptr<ScenarioStep> MakeNavigateStep(std::string targetName, bool overGraph = false);
 std::unique_ptr<ScenarioStep> MakeFollowStep();
+std::unique_ptr<ScenarioStep> MakeStopStep();
 
 }  // namespace pel::desktop

@@ -79,6 +79,10 @@ JsonValue Navigation() {
   if (!record || !record->started) return JsonValue();
   JsonValue navigation = JsonValue::MakeObject();
   navigation.Set("target", record->target);
+  navigation.Set("source", record->source);
+  navigation.Set("throughPanel", record->throughPanel);
+  navigation.Set("stopped", record->stopped);
+  navigation.Set("distanceShown", record->distanceShown);
   navigation.Set("arrived", record->arrived);
   navigation.Set("seconds", record->seconds);
   navigation.Set("distanceWalked", record->distanceWalked);

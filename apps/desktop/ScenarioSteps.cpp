@@ -314,6 +314,24 @@ std::unique_ptr<ScenarioStep> ParsePlay(const JsonValue& step, std::string& erro
   return play;
 }
 
+std::unique_ptr<ScenarioStep> Navigate(const JsonValue& step, std::string& error) {
+  const JsonValue& name = step.members()[0].second;
+  bool graph = false;
+  for (size_t i = 1; i < step.members().size(); ++i) {
+    const auto& [key, value] = step.members()[i];
+    if (key != "source" || value.kind() != JsonValue::Kind::String || (value.asString() != "graph" && value.asString() != "mesh")) {
+      error = "takes only \"source\": \"graph\" or \"mesh\" besides the name";
+      return nullptr;
+    }
+    graph = value.asString() == "graph";
+  }
+  if (name.kind() != JsonValue::Kind::String || name.asString().empty()) {
+    error = "needs a non-empty text";
+    return nullptr;
+  }
+  return MakeNavigateStep(name.asString(), graph);
+}
+
 std::unique_ptr<ScenarioStep> Text(const JsonValue& v, std::string& error,
                                    const std::function<std::unique_ptr<ScenarioStep>(std::string)>& make) {
   if (v.kind() != JsonValue::Kind::String || v.asString().empty()) {
@@ -372,8 +390,9 @@ const std::vector<StepKind>& Kinds() {
          }
          return std::make_unique<LocateStep>(v.asBool());
        }},
-      {"navigate", "{\"navigate\": \"NAME\"}", "start a navigation run to that destination, as its list button does",
-       [](const JsonValue& v, std::string& error) { return Text(v, error, MakeNavigateStep); }},
+      {"navigate", "{\"navigate\": \"NAME\"}",
+       "open the content panel, search the name and tap its entry; with \"source\": \"graph\", route over the waypoint graph",
+       {}, "source", Navigate},
       {"follow", "{\"follow\": true}", "walk along the drawn route at 1.2 m/s until the run ends",
        [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
          if (v.kind() != JsonValue::Kind::Bool || !v.asBool()) {
@@ -410,6 +429,14 @@ const std::vector<StepKind>& Kinds() {
            return nullptr;
          }
          return MakePhotoStep();
+       }},
+      {"stop", "{\"stop\": true}", "press the navigation's stop button",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         if (v.kind() != JsonValue::Kind::Bool || !v.asBool()) {
+           error = "needs true";
+           return nullptr;
+         }
+         return MakeStopStep();
        }},
   };
   return kinds;

@@ -10,6 +10,7 @@
 #include "navigation/FishMove.h"
 #include "navigation/IsNavigationTarget.h"
 #include "navigation/LookTowardsTarget.h"
+#include "navigation/NavigationGraphManager.h"
 #include "navigation/NavigationManager.h"
 #include "navigation/NavigationPath.h"
 #include "navigation/NavigationTargetListButton.h"
@@ -39,6 +40,7 @@ class NavigationManagerTest : public ModuleTest {
     path->AddComponent<NavigationPath>();
     GameObject* holder = GameObject::Create("NavigationManager");
     holder->SetActive(false);
+    holder->AddComponent<NavigationGraphManager>();
     manager_ = holder->AddComponent<NavigationManager>();
     manager_->navigationPathTemplate = path;
     manager_->playerAgentController = Ref<PlayerAgentController>(player_->GetComponent<PlayerAgentController>());

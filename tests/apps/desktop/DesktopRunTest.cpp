@@ -128,8 +128,10 @@ TEST_F(DesktopRunTest, WhatCannotBeDoneEndsTheRunWithOneClearLine) {
       {"unreachable point", {"--scenario", Scenario(R"([{"wait": 0.5}, {"walkTo": [0, -40]}])")},
        "step 2 (walk to (0, -40)): "},
       {"unreachable backend", {"--backend", refused}, "cannot reach the backend at " + refused},
-      {"unknown destination", {"--scenario", Scenario(R"([{"navigate": "不存在"}])")},
-       "step 1 (navigate to 不存在): no navigation destination named \"不存在\" (there are \"A12 登机口\""},
+      {"unknown entry", {"--scenario", Scenario(R"([{"navigate": "不存在"}])")},
+       "step 1 (navigate to 不存在): no entry named \"不存在\" in the content panel"},
+      {"unknown destination", {"--scenario", Scenario(R"([{"navigate": "不存在", "source": "graph"}])")},
+       "step 1 (navigate to 不存在 over the waypoint graph): no navigation destination named \"不存在\" (there are \"A12 登机口\""},
       {"following without a run", {"--scenario", Scenario(R"([{"follow": true}])")},
        "step 1 (follow the route): no navigation run was started"},
   };

@@ -21,6 +21,8 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
            Case{R"([{"play": "扫雷"}])", "step 1: \"play\" needs \"红包雨游戏\", \"拼图游戏\" or \"飞刀游戏\""},
            Case{R"([{"play": "飞刀游戏", "bot": "draw"}])", "step 1: \"play\" \"bot\" is \"win\" or \"lose\""},
            Case{R"([{"play": "飞刀游戏", "speed": 2}])", "step 1: \"play\" takes only \"bot\" besides"},
+           Case{R"([{"navigate": "x", "source": "air"}])", "step 1: \"navigate\" takes only \"source\": \"graph\" or \"mesh\""},
+           Case{R"([{"navigate": "x", "stop": true}])", "step 1: \"navigate\" takes only \"source\""},
        }) {
     std::string error;
     auto steps = ParseScenario(*JsonValue::Parse(c.json), error);

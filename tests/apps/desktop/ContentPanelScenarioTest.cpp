@@ -1,0 +1,75 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestWorld.h"
+
+namespace pel {
+namespace {
+
+using Json = nlohmann::json;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+class ContentPanelScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = test::MakeTempDir("pelorin-content-panel-run"); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  Json Run(const std::string& scenario) {
+    const std::string report = (dir_ / "report.json").string();
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--scenario", scenario, "--fast", "--port", "0", "--report", report});
+    std::string line;
+    while (desktop.ReadLine(line, 120000)) {
+    }
+    const int status = desktop.Wait(10000);
+    EXPECT_EQ(status, 0) << desktop.Errors();
+    std::ifstream in(report);
+    return Json::parse(in);
+  }
+
+  std::filesystem::path dir_;
+};
+
+std::vector<std::string> Events(const Json& report) {
+  std::vector<std::string> events;
+  for (const Json& e : report["timeline"]) events.push_back(e["event"]);
+  return events;
+}
+
+TEST_F(ContentPanelScenarioTest, TheContentPanelFindsStopsAndLeadsToDestinationsAndTheGraphRoutesToo) {
+  const Json report = Run(std::string(PELORIN_SCENARIOS) + "/content-panel.json");
+  const std::vector<std::string> events = Events(report);
+  EXPECT_THAT(events, Contains("search \"东侧洗手间\": 1 shown"));
+  EXPECT_THAT(events, Contains(HasSubstr("stopped the run to 东侧洗手间, 48.")));
+  EXPECT_THAT(events, Contains(HasSubstr("arrived at A12 登机口")));
+
+  // The stop button counts down on the way to the gate, in whole metres.
+  std::vector<int> shown;
+  bool toGate = false;
+  for (const std::string& event : events) {
+    if (event.rfind("route to A12 登机口", 0) == 0) toGate = true;
+    if (event.rfind("arrived at A12", 0) == 0) toGate = false;
+    const std::string prefix = "distance shown: 距离目的地还有";
+    if (toGate && event.rfind(prefix, 0) == 0) shown.push_back(std::stoi(event.substr(prefix.size())));
+  }
+  ASSERT_GE(shown.size(), 6u);
+  EXPECT_GE(shown.front(), 35);
+  EXPECT_LT(shown.back(), 5);
+  EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend())) << "the distance only falls";
+
+  const Json navigation = report["navigation"];
+  EXPECT_EQ(navigation["target"], "东侧洗手间");
+  EXPECT_EQ(navigation["source"], "graph");
+  EXPECT_EQ(navigation["arrived"], true);
+  const double route = navigation["routeLength"];
+  EXPECT_GT(route, 70) << "the graph leads back through the hall, not straight across";
+  EXPECT_NEAR(navigation["distanceWalked"].get<double>(), route, 3) << "the user followed the graph's route to 1 m";
+}
+
+}  // namespace
+}  // namespace pel
