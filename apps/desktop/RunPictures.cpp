@@ -24,6 +24,28 @@ std::string PictureName(const std::string& event) {
   return name;
 }
 
+/// The module's own screenshots (the report's "screenshots") copied into the pictures folder, as
+/// "screenshot-" + their names; returns the names written, or an error in `error`.
+std::vector<std::string> CopyScreenshots(const JsonValue& report, const std::string& folder, std::string& error) {
+  std::vector<std::string> copied;
+  const JsonValue* shots = report.Find("screenshots");
+  if (!shots || shots->kind() != JsonValue::Kind::Array) return copied;
+  for (const JsonValue& shot : shots->items()) {
+    if (shot.kind() != JsonValue::Kind::String) continue;
+    const std::filesystem::path from(shot.asString());
+    const std::string name = "screenshot-" + from.filename().string();
+    std::error_code ec;
+    std::filesystem::copy_file(from, std::filesystem::path(folder) / name,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      error = "cannot copy the screenshot " + from.string() + " into " + folder + ": " + ec.message();
+      break;
+    }
+    copied.push_back(name);
+  }
+  return copied;
+}
+
 }  // namespace
 
 RunPictures::RunPictures(const DesktopOptions& options, World& world, Timeline& timeline)
@@ -115,6 +137,11 @@ std::string RunPictures::Finish(JsonValue& report) {
   if (wanted()) report.Set("renderer", renderer_ ? rendererName_ : std::string("no renderer"));
   JsonValue names = JsonValue::MakeArray();
   for (const std::string& name : pictures_ ? pictures_->pictures() : std::vector<std::string>()) names.Push(name);
+  if (pictures_) {
+    std::string why;
+    for (const std::string& name : CopyScreenshots(report, options_.picturesDir, why)) names.Push(name);
+    if (error.empty()) error = why;
+  }
   report.Set("pictures", std::move(names));
   return error;
 }

@@ -58,5 +58,38 @@ TEST(PanelsRunTest, TheShopCardTheTicketTheStrokeAndItsScreenshot) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(PanelsRunTest, TheScreenshotLandsInThePicturesFolderToo) {
+  const std::filesystem::path dir = test::MakeTempDir("pelorin-panels-pictures");
+  const std::string report = (dir / "report.json").string();
+  const std::filesystem::path pictures = dir / "pictures";
+  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--fast", "--port", "0", "--report", report, "--pictures",
+                                                   pictures.string(), "--scenario",
+                                                   std::string(PELORIN_SCENARIOS) + "/panels.json"});
+  std::string line;
+  while (desktop.ReadLine(line, 120000)) {
+  }
+  const int status = desktop.Wait(10000);
+  const std::string errors = desktop.Errors();
+  if (status != 0 && errors.find("no renderer") != std::string::npos) GTEST_SKIP() << "no GPU context here";
+  ASSERT_EQ(status, 0) << errors;
+  std::ifstream in(report);
+  const Json r = Json::parse(in);
+  ASSERT_EQ(r["screenshots"].size(), 1u);
+  const std::filesystem::path shot = r["screenshots"][0].get<std::string>();
+  const std::string copy = "screenshot-" + shot.filename().string();
+  EXPECT_EQ(r["pictures"].back(), copy);
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  };
+  const std::string original = read(shot);
+  EXPECT_FALSE(original.empty());
+  EXPECT_EQ(read(pictures / copy), original) << "the same picture, byte for byte";
+  std::filesystem::remove(shot);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pel
