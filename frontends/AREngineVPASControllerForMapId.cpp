@@ -144,17 +144,7 @@ void AREngineFrontEnd::ShowContent() {
   if (content && !content->activeSelf()) content->SetActive(true);
 }
 
-void AREngineFrontEnd::OnPauseResumeVPAS() {
-  int32_t result = 0;
-  if (mVPASPaused) {
-    mVPASPaused = false;
-    result = Facade()->ResumeRequestVPASServer();
-  } else {
-    result = Facade()->PauseRequestVPASServer();
-    mVPASPaused = true;
-  }
-  ARDebugBAR::Log("Pause resume vpas result = " + std::to_string(result));
-}
+void AREngineFrontEnd::OnPauseResumeVPAS() { mVPASPaused = PauseOrResumeVPAS(*Facade(), mVPASPaused); }
 
 void AREngineFrontEnd::OnModelBtnClick() {
   if (GameObject* model = ARContentDefault.Get()) model->SetActive(!model->activeSelf());

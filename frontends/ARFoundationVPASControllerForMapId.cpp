@@ -189,17 +189,7 @@ void ARFoundationFrontEnd::ShowContent() {
   if (content && !content->activeSelf()) content->SetActive(true);
 }
 
-void ARFoundationFrontEnd::OnPauseResumeVPAS() {
-  int32_t result = 0;
-  if (mVPASPaused) {
-    mVPASPaused = false;
-    result = Facade()->ResumeRequestVPASServer();
-  } else {
-    result = Facade()->PauseRequestVPASServer();
-    mVPASPaused = true;
-  }
-  ARDebugBAR::Log("Pause resume vpas result = " + std::to_string(result));
-}
+void ARFoundationFrontEnd::OnPauseResumeVPAS() { mVPASPaused = PauseOrResumeVPAS(*Facade(), mVPASPaused); }
 
 void ARFoundationFrontEnd::OnModelBtnClick() {
   if (GameObject* model = ARContentDefault.Get()) model->SetActive(!model->activeSelf());

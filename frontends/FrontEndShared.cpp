@@ -1,8 +1,11 @@
 #include "frontends/FrontEndShared.h"
 
+#include <string>
+
 #include "core/GlobalValues.h"
 #include "core/PelorinSettings.h"
 #include "engine/core/GameObject.h"
+#include "positioning/engine/ARDebugBAR.h"
 #include "positioning/engine/VPASControllerInterface.h"
 
 namespace pel {
@@ -42,6 +45,12 @@ void ResetPositioning() {
 
 void MoveCamera(Transform& camera, const Mat4& rotation, const Vec4& translation) {
   camera.SetPositionAndRotation(Vec3(translation), glm::normalize(glm::quat_cast(Mat3(rotation))));
+}
+
+bool PauseOrResumeVPAS(VPASControllerInterface& facade, bool paused) {
+  const int32_t result = paused ? facade.ResumeRequestVPASServer() : facade.PauseRequestVPASServer();
+  ARDebugBAR::Log("Pause resume vpas result = " + std::to_string(result));
+  return !paused;
 }
 
 }  // namespace pel

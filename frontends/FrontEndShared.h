@@ -19,6 +19,9 @@ std::vector<float> TrackingPoseArray(const Mat4& pose, Mat4* flipped = nullptr);
 /// The facade's ResetVPAS when a front-end goes. Its scene's facade may have gone first, and a
 /// new one is not made for it.
 void ResetPositioning();
+/// Resumes positioning requests when `paused`, else pauses them, and logs the engine's answer;
+/// returns the new paused state.
+bool PauseOrResumeVPAS(VPASControllerInterface& facade, bool paused);
 /// The camera pose (position, rotation) a fix reports, from the engine's matrix and vector.
 void MoveCamera(Transform& camera, const Mat4& rotation, const Vec4& translation);
 
