@@ -80,7 +80,8 @@ void RoundTrips(VpsServer& server, const std::string& salt) {
   const std::string url = server.positioningUrl();
   const std::string session = OpenSession(server, salt);
   pel::HttpRequest get;
-  get.url = url + "/ar-vps-ui/sessions";
+  const std::string now = std::to_string(NowMs());
+  get.url = url + "/ar-vps-ui/sessions?timestamp=" + now + "&sign=" + pel::RequestSign({{"timestamp", now}}, salt);
   const std::vector<pel::HttpRequest> requests = {
       get, Post(url + "/ar-vps-ui/getcameraparams", CameraParamsBody(salt), "application/json"),
       Post(url + "/ar-vps-ui/trackframe", FrameBody(session, 1 << 10), "application/protobuf"),
@@ -119,6 +120,7 @@ int main() {
   pel::Debug::SetEnabled(false);
   pel::vps_server::VpsOptions options;
   options.port = options.mapIdPort = options.logPort = 0;
+  options.debugEndpoints = true;
   VpsServer server(options);
   std::string error;
   if (!server.Start(error)) {

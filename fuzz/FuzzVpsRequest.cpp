@@ -12,6 +12,7 @@
 #include "engine/net/Http.h"
 #include "servers/http/FormBody.h"
 #include "servers/positioning/FrameCalls.h"
+#include "servers/positioning/MemorySessionStore.h"
 #include "servers/positioning/SessionCalls.h"
 #include "servers/positioning/SignedRequest.h"
 #include "servers/positioning/TestLocaliser.h"
@@ -40,9 +41,9 @@ struct Server {
   VpsOptions lenient = LenientOptions();
   VpsOptions strict;
   // Sessions opened by earlier inputs close after a second instead of piling up.
-  SessionStore sessions{std::chrono::seconds(1)};
+  MemorySessionStore sessions{SessionLimits{std::chrono::seconds(1)}};
   TestLocaliser localiser{strict.localiser};
-  LogCollector log{":memory:"};
+  LogCollector log{":memory:", strict.maxLogBytes};
   SessionCalls lenientCalls{sessions, log, lenient};
   SessionCalls strictCalls{sessions, log, strict};
   FrameCalls frames{sessions, localiser, strict};
@@ -91,12 +92,13 @@ void AnswerCalls(Server& s, const std::string& text) {
   s.lenientCalls.LookupMapId(text);
   s.lenientCalls.LookupMapId(signedForm);
   s.strictCalls.CollectLog(text);
+  s.lenientCalls.ListReports(text);
 }
 
 void AnswerFrames(Server& s, const std::string& text) {
   s.frames.TrackFrame(text);
   s.frames.GetLocation(text);
-  const std::string session = s.sessions.Open(120, "fuzz").id;
+  const std::string session = s.sessions.Open(120, "fuzz").value.id;
   pelorin::vpas::FrameRequest frame;
   if (frame.ParseFromString(text)) {
     frame.set_session_id(session);

@@ -1,6 +1,7 @@
 #include "servers/positioning/FrameCalls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "vpas.pb.h"
 
@@ -32,9 +33,15 @@ void SetPose(pelorin::vpas::Pose& pose, const PoseValues& values) {
 VpsAnswer Answer(const pelorin::vpas::FrameRequest& request, SessionStore& sessions, Localiser& localiser,
                  const VpsOptions& options, bool location) {
   if (request.tracking_pose().values_size() != 12) return PlainError(400, "the tracking pose needs 12 values");
-  std::optional<Session> session = sessions.Use(request.session_id());
-  if (!session) return PlainError(404, "no open session \"" + request.session_id() + "\"");
-  LocaliserAnswer located = localiser.Locate(ToFrame(request, *session));
+  const auto& values = request.tracking_pose().values();
+  if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
+    return PlainError(400, "the tracking pose holds a value that is not a finite number");
+  }
+  StoreResult<Session> used = sessions.Use(request.session_id());
+  if (used.outcome == StoreOutcome::Missing) return PlainError(404, "no open session \"" + request.session_id() + "\"");
+  if (used.outcome != StoreOutcome::Done) return PlainError(503, "the session store cannot be reached");
+  const Session& session = used.value;
+  LocaliserAnswer located = localiser.Locate(ToFrame(request, session));
   if (located.outcome == LocaliserAnswer::Outcome::Lost) return PlainError(503, "the answer was lost");
 
   pelorin::vpas::Answer answer;
@@ -46,15 +53,15 @@ VpsAnswer Answer(const pelorin::vpas::FrameRequest& request, SessionStore& sessi
   const bool positioned = located.outcome == LocaliserAnswer::Outcome::Positioned;
   result->set_status(positioned ? 1 : 0);
   if (positioned) SetPose(*result->mutable_pose(), located.pose);
-  result->set_map_tag(std::to_string(session->mapId));
+  result->set_map_tag(std::to_string(session.mapId));
   result->set_building_id(options.building);
   result->set_floor_id(options.floor);
   if (location) {
     pelorin::vpas::MapEntry* map = answer.add_maps();
-    map->set_map_tag(std::to_string(session->mapId));
+    map->set_map_tag(std::to_string(session.mapId));
     map->set_building_id(options.building);
     map->set_floor_id(options.floor);
-    map->set_session_id(session->id);
+    map->set_session_id(session.id);
   }
   return {200, answer.SerializeAsString(), "application/protobuf"};
 }

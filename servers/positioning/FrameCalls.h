@@ -14,8 +14,8 @@ class FrameCalls {
   FrameCalls(SessionStore& sessions, Localiser& localiser, const VpsOptions& options)
       : sessions_(sessions), localiser_(localiser), options_(options) {}
 
-  /// 400 for a body that is not a frame request, 404 for an unknown session, 503 for a lost
-  /// answer; else an Answer message.
+  /// 400 for a body that is not a frame request or a pose that is not finite, 404 for an
+  /// unknown session, 503 for a lost answer or an unreachable store; else an Answer message.
   VpsAnswer TrackFrame(const std::string& body);
   /// As TrackFrame, for a location request: the answer also lists the session's map.
   VpsAnswer GetLocation(const std::string& body);

@@ -25,10 +25,13 @@ class SessionCalls {
   VpsAnswer LookupMapId(const std::string& body);
   /// Form call, times in seconds: stores the report.
   VpsAnswer CollectLog(const std::string& body);
+  /// Only with the debug endpoints on; the query signed as a session call, times in ms:
   /// {"sessions":[{"session_id","map_id","phonetype"}]}.
-  VpsAnswer ListSessions();
-  /// {"reports":[{"id","fr","err_code","err_msg","timestamp","received_ms"}]}.
-  VpsAnswer ListReports();
+  VpsAnswer ListSessions(const std::string& query);
+  /// The query ("after", "limit", "timestamp" in seconds, "sign") signed as a form call: a page
+  /// {"reports":[{"id","fr","err_code","err_msg","timestamp","received_ms"}],"next":id}, "next"
+  /// only when more follow.
+  VpsAnswer ListReports(const std::string& query);
 
  private:
   SessionStore& sessions_;

@@ -1,9 +1,7 @@
 #pragma once
-// The open positioning sessions; safe from every request thread. Idle sessions close.
-#include <chrono>
+// Where the open positioning sessions live; safe from every request thread. Sessions idle past
+// the limit close.
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,29 +15,37 @@ struct Session {
   std::string phoneType;
 };
 
+/// What a store call came to; each maps onto one HTTP status of the calls that use it.
+enum class StoreOutcome {
+  Done,
+  /// No such open session (404).
+  Missing,
+  /// The store holds as many sessions as it may and none can go (503).
+  Full,
+  /// The store cannot be reached (503).
+  Unavailable,
+};
+
+template <class T>
+struct StoreResult {
+  StoreOutcome outcome = StoreOutcome::Done;
+  T value{};
+};
+
 class SessionStore {
  public:
-  using Clock = std::chrono::steady_clock;
-  explicit SessionStore(std::chrono::seconds idleLimit) : idleLimit_(idleLimit) {}
-
-  /// A new session with a fresh random id.
-  Session Open(int64_t mapId, const std::string& phoneType);
-  /// The session, marked as used now; nullopt when unknown or idle past the limit.
-  std::optional<Session> Use(const std::string& id);
-  /// False when there was no such open session.
-  bool Close(const std::string& id);
-  std::vector<Session> List();
-
- private:
-  struct Entry {
-    Session session;
-    Clock::time_point lastUse;
-  };
-  void DropIdle(Clock::time_point now);
-
-  std::chrono::seconds idleLimit_;
-  std::mutex mutex_;
-  std::map<std::string, Entry> sessions_;
+  virtual ~SessionStore() = default;
+  /// A new session with a fresh unguessable id.
+  virtual StoreResult<Session> Open(int64_t mapId, const std::string& phoneType) = 0;
+  /// The session, its idle time restarted.
+  virtual StoreResult<Session> Use(const std::string& id) = 0;
+  virtual StoreOutcome Close(const std::string& id) = 0;
+  /// Every open session (a debugging aid; it may take long on a large store).
+  virtual StoreResult<std::vector<Session>> List() = 0;
 };
+
+/// 32 lower-case hexadecimal digits: 128 bits from the system's cryptographic source; empty when
+/// that source fails.
+std::string NewSessionId();
 
 }  // namespace pel::vps_server

@@ -88,7 +88,10 @@ const std::map<std::string, Setter>& Setters() {
       {"--map-id-salt", [](VpsOptions& o, const std::string& v) { return ReadSalt("--map-id-salt", v, 32, o.mapIdSalt); }},
       {"--freshness", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--freshness", v, 1, o.freshnessSeconds); }},
       {"--session-idle", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--session-idle", v, 1, o.sessionIdleSeconds); }},
+      {"--max-sessions", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--max-sessions", v, 1, o.maxSessions); }},
       {"--log-db", [](VpsOptions& o, const std::string& v) { o.logDb = v; return std::string(); }},
+      {"--max-report-bytes", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--max-report-bytes", v, int64_t{1}, o.maxReportBytes); }},
+      {"--max-log-bytes", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--max-log-bytes", v, int64_t{1}, o.maxLogBytes); }},
       {"--lookup-map-id", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--lookup-map-id", v, 0, o.lookupMapId); }},
       {"--camera", [](VpsOptions& o, const std::string& v) { return ReadCamera(v, o.camera); }},
       {"--building", [](VpsOptions& o, const std::string& v) { o.building = v; return std::string(); }},
@@ -117,6 +120,10 @@ ParsedVpsOptions ParseVpsOptions(const std::vector<std::string>& args, VpsOption
       parsed.help = true;
       return parsed;
     }
+    if (arg == "--debug-endpoints") {
+      parsed.options.debugEndpoints = true;
+      continue;
+    }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     auto setter = Setters().find(name);
@@ -143,10 +150,11 @@ const char* VpsUsage() {
          "  --bind ADDR          address to listen on (default 127.0.0.1)\n"
          "  --port N             POST /ar-vps-ui/createsession, createsession_poi_map, createlocatesession,\n"
          "                       sessiondestory, sessiondestroy, destroylocatesession, getcameraparams,\n"
-         "                       trackframe, getlocation; GET /ar-vps-ui/sessions (default 8000)\n"
+         "                       trackframe, getlocation (default 8000)\n"
          "  --map-id-port N      POST /vpas/resourcepoiid (default 8999)\n"
-         "  --log-port N         POST /ar-client/log_collector; GET /ar-client/log_collector/reports\n"
-         "                       (default 8100)\n"
+         "  --log-port N         POST /ar-client/log_collector; GET /ar-client/log_collector/reports,\n"
+         "                       signed, a page at a time (default 8100)\n"
+         "  --debug-endpoints    also GET /ar-vps-ui/sessions, signed: every open session id\n"
          "\n"
          "Signatures (answered 401 with a JSON error when wrong or stale):\n"
          "  --salt HEX           signing salt, 36 lower-case hex digits (default: see README)\n"
@@ -156,12 +164,16 @@ const char* VpsUsage() {
          "Sessions and answers:\n"
          "  --session-idle S     close sessions idle this long, seconds (default 300); frames for\n"
          "                       unknown or closed sessions get 404\n"
+         "  --max-sessions N     open sessions at most (default 10000); past it the least recently\n"
+         "                       used goes if idle for 10 s, else a new session gets 503\n"
          "  --lookup-map-id N    map id the lookup answers (default 120)\n"
          "  --camera K           getcameraparams answer, 9 numbers row by row\n"
          "                       (default 1200,0,640,0,1200,360,0,0,1)\n"
          "  --building ID        building of the map list (default SHA)\n"
          "  --floor ID           floor of the map list (default F2)\n"
          "  --log-db FILE        SQLite file of the log collector (default :memory:)\n"
+         "  --max-report-bytes N largest report the collector takes, 413 beyond (default 65536)\n"
+         "  --max-log-bytes N    reports kept together, the oldest dropped (default 67108864)\n"
          "\n"
          "Test localiser (answers a frame's map pose from its tracking pose):\n"
          "  --offset X,Y,Z,YAW   the tracking frame (y up) in the map frame (y down): turned upside\n"

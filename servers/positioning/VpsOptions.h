@@ -1,6 +1,7 @@
 #pragma once
 // The settings of the positioning server stand-in and their command line.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,17 @@ struct VpsOptions {
   int freshnessSeconds = 300;
   /// Sessions without a request for this long are closed.
   int sessionIdleSeconds = 300;
+  /// Open sessions at most; past it the least recently used one goes when idle for 10 s, else
+  /// a new session is answered 503.
+  int maxSessions = 10000;
   /// The SQLite file of the log collector (":memory:" keeps it with the process).
   std::string logDb = ":memory:";
+  /// A report's texts at most (larger ones are answered 413), and all reports together (the
+  /// oldest are dropped).
+  int64_t maxReportBytes = 64 << 10;
+  int64_t maxLogBytes = 64 << 20;
+  /// Serves GET /ar-vps-ui/sessions, which lists every open session id (signed all the same).
+  bool debugEndpoints = false;
   /// The map id the lookup answers for every resource.
   int lookupMapId = 120;
   /// The camera matrix K row by row, as "getcameraparams" answers it.

@@ -13,6 +13,7 @@
 #include "servers/http/HttpFront.h"
 #include "servers/positioning/FrameCalls.h"
 #include "servers/positioning/LogCollector.h"
+#include "servers/positioning/MemorySessionStore.h"
 #include "servers/positioning/SessionCalls.h"
 #include "servers/positioning/TestLocaliser.h"
 
@@ -70,7 +71,7 @@ struct Journal {
 /// (and HEAD) take none.
 struct Listener {
   using PostCall = std::function<VpsAnswer(const std::string& body)>;
-  using GetCall = std::function<VpsAnswer()>;
+  using GetCall = std::function<VpsAnswer(const std::string& query)>;
 
   Listener(std::string name, Journal& j, int workers)
       : journal(j),
@@ -88,7 +89,7 @@ struct Listener {
       }
     } else if (request.method == "GET" || request.method == "HEAD") {
       auto call = gets.find(request.path);
-      if (call != gets.end()) return Response(call->second());
+      if (call != gets.end()) return Response(call->second(request.query));
     }
     return Response(JsonError(404, "no call at " + request.method + " " + request.path));
   }
@@ -104,13 +105,13 @@ struct Listener {
 struct VpsServer::Impl {
   explicit Impl(VpsOptions o)
       : options(std::move(o)),
-        sessions(std::chrono::seconds(options.sessionIdleSeconds)),
+        sessions(SessionLimits{std::chrono::seconds(options.sessionIdleSeconds), static_cast<size_t>(options.maxSessions)}),
         localiser(options.localiser),
         frames(sessions, localiser, options) {}
   void Route();
 
   VpsOptions options;
-  SessionStore sessions;
+  MemorySessionStore sessions;
   TestLocaliser localiser;
   FrameCalls frames;
   std::unique_ptr<LogCollector> log;
@@ -137,10 +138,12 @@ void VpsServer::Impl::Route() {
   };
   positioning.posts["/ar-vps-ui/trackframe"] = [this](const std::string& body) { return frames.TrackFrame(body); };
   positioning.posts["/ar-vps-ui/getlocation"] = [this](const std::string& body) { return frames.GetLocation(body); };
-  positioning.gets["/ar-vps-ui/sessions"] = [this] { return calls->ListSessions(); };
+  positioning.gets["/ar-vps-ui/sessions"] = [this](const std::string& query) { return calls->ListSessions(query); };
   mapId.posts["/vpas/resourcepoiid"] = [this](const std::string& body) { return calls->LookupMapId(body); };
   collector.posts["/ar-client/log_collector"] = [this](const std::string& body) { return calls->CollectLog(body); };
-  collector.gets["/ar-client/log_collector/reports"] = [this] { return calls->ListReports(); };
+  collector.gets["/ar-client/log_collector/reports"] = [this](const std::string& query) {
+    return calls->ListReports(query);
+  };
 }
 
 VpsServer::VpsServer(VpsOptions options) : impl_(std::make_unique<Impl>(std::move(options))) { impl_->Route(); }
@@ -150,7 +153,7 @@ VpsServer::~VpsServer() = default;
 bool VpsServer::Start(std::string& error) {
   const VpsOptions& o = impl_->options;
   try {
-    impl_->log = std::make_unique<LogCollector>(o.logDb);
+    impl_->log = std::make_unique<LogCollector>(o.logDb, o.maxLogBytes);
   } catch (const std::exception& e) {
     error = e.what();
     return false;

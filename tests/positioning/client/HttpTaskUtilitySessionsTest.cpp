@@ -190,7 +190,9 @@ TEST_F(PositioningTest, TheLogCollectorStoresTheErrorReport) {
   HttpTaskUtility::Instance()->UploadErrorCode(10007, "NOMAPID");
   ASSERT_TRUE(RunUntil([&] { return !peer.At("/ar-client/log_collector").empty(); }));
   EXPECT_EQ(peer.At("/ar-client/log_collector")[0].status, 200);
-  const auto listed = HttpClient::SendBlocking({"GET", peer.server().logUrl() + "/ar-client/log_collector/reports"}, 5000);
+  const std::string s = std::to_string(NowMs() / 1000);
+  const std::string query = "?timestamp=" + s + "&sign=" + RequestSign({{"timestamp", s}}, Salt());
+  const auto listed = HttpClient::SendBlocking({"GET", peer.server().logUrl() + "/ar-client/log_collector/reports" + query}, 5000);
   const JsonValue reports = ParseBody(listed.body);
   const JsonValue* first = reports.At("reports.0");
   ASSERT_NE(first, nullptr) << listed.body;

@@ -119,11 +119,15 @@ TEST_F(VpsFrontTest, ABodyOfEightMiBIsReadWholeAndRangesAreNotHonoured) {
   EXPECT_EQ(StatusOf(answer), 400) << "read whole, then found not to be a frame request";
   ASSERT_EQ(server_->received().size(), 1u);
   EXPECT_EQ(server_->received()[0].body.size(), frame.size());
+  const std::string s = std::to_string(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  const std::string query = "timestamp=" + s + "&sign=" + RequestSign({{"timestamp", s}}, VpsOptions().salt);
   for (const char* range : {"bytes=0-3", "bytes=0-1,3-4,0-1,3-4"}) {
-    const std::string listed =
-        Exchange(std::string("GET /ar-vps-ui/sessions HTTP/1.1\r\nHost: t\r\nRange: ") + range + "\r\n\r\n");
+    RawHttpClient client(server_->logPort());
+    client.Send("GET /ar-client/log_collector/reports?" + query + " HTTP/1.1\r\nHost: t\r\nRange: " + range + "\r\n\r\n");
+    const std::string listed = client.ReadAnswer();
     EXPECT_EQ(StatusOf(listed), 200) << range;
-    EXPECT_EQ(BodyOf(listed), R"({"sessions":[]})") << range;
+    EXPECT_EQ(BodyOf(listed), R"({"reports":[]})") << range;
   }
 }
 

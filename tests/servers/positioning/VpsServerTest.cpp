@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <limits>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "engine/json/JsonValue.h"
@@ -50,6 +52,25 @@ class VpsServerTest : public ::testing::Test {
     auto answer = CreateSession();
     EXPECT_TRUE(answer && answer->status == 200);
     return JsonValue::Parse(answer->body)->At("data.session_id")->asString();
+  }
+  /// A signed query of `fields` with a time stamp (ms, or seconds for the collector).
+  static std::string SignedQuery(SignParameters fields, bool seconds) {
+    const int64_t now = seconds ? NowMs() / 1000 : NowMs();
+    fields["timestamp"] = std::to_string(now);
+    std::string query;
+    for (const auto& [key, value] : fields) query += key + "=" + SignText(value) + "&";
+    return query + "sign=" + RequestSign(fields, kDefaults.salt);
+  }
+  /// A signed form report of `message`; its answer's status.
+  int Report(const std::string& message) {
+    const std::string s = std::to_string(NowMs() / 1000);
+    const std::string sign =
+        RequestSign({{"err_code", "10003"}, {"err_msg", message}, {"fr", "Unity_Open"}, {"timestamp", s}}, kDefaults.salt);
+    httplib::Client collector(server_->logUrl());
+    auto answer = collector.Post("/ar-client/log_collector",
+                                 "fr=Unity_Open&timestamp=" + s + "&err_code=10003&err_msg=" + message + "&sign=" + sign,
+                                 "application/x-www-form-urlencoded");
+    return answer ? answer->status : 0;
   }
   std::string FrameBody(const std::string& session, int frameId = 3) {
     pelorin::vpas::FrameRequest request;
@@ -159,7 +180,7 @@ TEST_F(VpsServerTest, TheLogCollectorAndTheLookupCheckTheirSaltsInSeconds) {
   const std::string form = "fr=Unity_Open&timestamp=" + s + "&err_code=10003&err_msg=NOCONFIG&sign=" + sign;
   EXPECT_EQ(collector.Post("/ar-client/log_collector", form, "application/x-www-form-urlencoded")->status, 200);
   EXPECT_EQ(collector.Post("/ar-client/log_collector", form + "x", "application/x-www-form-urlencoded")->status, 401);
-  auto listed = collector.Get("/ar-client/log_collector/reports");
+  auto listed = collector.Get("/ar-client/log_collector/reports?" + SignedQuery({}, true));
   ASSERT_TRUE(listed);
   const std::optional<JsonValue> reports = JsonValue::Parse(listed->body);
   ASSERT_TRUE(reports && reports->At("reports.0.err_msg"));
@@ -174,6 +195,93 @@ TEST_F(VpsServerTest, TheLogCollectorAndTheLookupCheckTheirSaltsInSeconds) {
   ASSERT_TRUE(found);
   EXPECT_EQ(found->status, 200);
   EXPECT_EQ(JsonValue::Parse(found->body)->At("data.poi_id")->asInteger(), kDefaults.lookupMapId);
+}
+
+TEST_F(VpsServerTest, TheSessionListIsOffWithoutTheDebugEndpointsAndSignedWithThem) {
+  Begin();
+  const std::string first = OpenSession();
+  httplib::Client client(server_->positioningUrl());
+  EXPECT_EQ(client.Get("/ar-vps-ui/sessions?" + SignedQuery({}, false))->status, 404);
+  TearDown();
+
+  VpsOptions options;
+  options.debugEndpoints = true;
+  Begin(options);
+  std::set<std::string> ids = {first};
+  for (int i = 0; i < 3; ++i) ids.insert(OpenSession());
+  EXPECT_EQ(ids.size(), 4u) << "no id repeats";
+  for (const std::string& id : ids) EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+  httplib::Client debug(server_->positioningUrl());
+  EXPECT_EQ(debug.Get("/ar-vps-ui/sessions")->status, 401);
+  EXPECT_EQ(debug.Get("/ar-vps-ui/sessions?timestamp=1&sign=00")->status, 401);
+  auto listed = debug.Get("/ar-vps-ui/sessions?" + SignedQuery({}, false));
+  ASSERT_EQ(listed->status, 200);
+  EXPECT_EQ(JsonValue::Parse(listed->body)->At("sessions")->items().size(), 3u);
+}
+
+TEST_F(VpsServerTest, AFullStoreAnswersANewSession503UntilOneCloses) {
+  VpsOptions options;
+  options.maxSessions = 2;
+  Begin(options);
+  const std::string first = OpenSession();
+  OpenSession();
+  auto refused = CreateSession();
+  ASSERT_EQ(refused->status, 503) << "both sessions were used a moment ago";
+  EXPECT_EQ(JsonValue::Parse(refused->body)->Find("code")->asInteger(), 503);
+  const int64_t ms = NowMs();
+  const std::string sign = RequestSign({{"session_id", first}, {"timestamp", ms}}, kDefaults.salt);
+  ASSERT_EQ(Post("/ar-vps-ui/sessiondestroy", R"({"session_id":")" + first + R"(","app_id":0,"timestamp":)" +
+                                                  std::to_string(ms) + R"(,"sign":")" + sign + "\"}")
+                ->status,
+            200);
+  EXPECT_EQ(CreateSession()->status, 200);
+}
+
+TEST_F(VpsServerTest, AFrameWhosePoseIsNotFiniteIsRefusedWith400AndNeverLocated) {
+  Begin();
+  const std::string id = OpenSession();
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity()};
+  for (int at : {0, 11}) {
+    for (double value : bad) {
+      pelorin::vpas::FrameRequest frame;
+      ASSERT_TRUE(frame.ParseFromString(FrameBody(id)));
+      frame.mutable_tracking_pose()->set_values(at, value);
+      EXPECT_EQ(Post("/ar-vps-ui/trackframe", frame.SerializeAsString(), "application/protobuf")->status, 400)
+          << value << " at " << at;
+      pelorin::vpas::LocationRequest location;
+      *location.mutable_frame() = frame;
+      EXPECT_EQ(Post("/ar-vps-ui/getlocation", location.SerializeAsString(), "application/protobuf")->status, 400);
+    }
+  }
+  EXPECT_FALSE(server_->localiser().lastFrame()) << "no such frame reached the localiser";
+}
+
+TEST_F(VpsServerTest, TheCollectorRefusesLargeReportsDropsTheOldestAndIsReadSignedAPageAtATime) {
+  VpsOptions options;
+  options.maxReportBytes = 200;
+  options.maxLogBytes = 5 * (64 + 5 + 10 + 10);  // five reports of a ten-letter message
+  Begin(options);
+  EXPECT_EQ(Report(std::string(200, 'x')), 413);
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(Report("message-0" + std::to_string(i)), 200);
+  httplib::Client collector(server_->logUrl());
+  EXPECT_EQ(collector.Get("/ar-client/log_collector/reports")->status, 401);
+  EXPECT_EQ(collector.Get("/ar-client/log_collector/reports?" + SignedQuery({{"limit", "0"}}, true))->status, 400);
+
+  std::vector<std::string> messages;
+  std::string after = "0";
+  for (int page = 0; page < 5; ++page) {
+    auto listed = collector.Get("/ar-client/log_collector/reports?" + SignedQuery({{"after", after}, {"limit", "2"}}, true));
+    ASSERT_EQ(listed->status, 200) << listed->body;
+    const std::optional<JsonValue> body = JsonValue::Parse(listed->body);
+    EXPECT_LE(body->At("reports")->items().size(), 2u);
+    for (const JsonValue& report : body->At("reports")->items()) messages.push_back(report.Find("err_msg")->asString());
+    const JsonValue* next = body->Find("next");
+    if (!next) break;
+    after = std::to_string(next->asInteger());
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{"message-03", "message-04", "message-05", "message-06", "message-07"}))
+      << "the large one refused, the three oldest dropped";
 }
 
 }  // namespace
