@@ -28,6 +28,14 @@ bool Shown(const std::string& path) {
   return t && t->gameObject()->activeInHierarchy();
 }
 
+/// A player takes their fingers off the screen when the game is over.
+void LiftFingers(Input& input) {
+  for (int i = 0; i < input.touchCount(); ++i) {
+    const Touch& touch = input.GetTouch(i);
+    if (touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled) input.TouchUp(touch.fingerId, touch.position);
+  }
+}
+
 /// Granted coupon ids, as the module logs them while the game runs.
 class GrantLog {
  public:
@@ -89,6 +97,7 @@ class PlayStep : public ScenarioStep {
       endPanel_ = end;
       result_ = endPanel_ == "SuccessEndPanel" ? "won" : "lost";
       ended_ = now;
+      LiftFingers(c.world.input());
       return StepState::Running;
     }
     if (now > begun_ + kGameBound) {

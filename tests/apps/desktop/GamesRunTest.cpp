@@ -64,5 +64,28 @@ TEST(GamesRunTest, TheGamesScenarioWinsTheRainAndThePuzzleLosesThenWinsTheKnifeG
   std::filesystem::remove_all(dir);
 }
 
+TEST(GamesRunTest, TheRedPacketScenarioWinsEveryGameThenClaimsTheActivitysRedPacketFromItsPanel) {
+  const std::filesystem::path dir = test::MakeTempDir("pelorin-red-packet-run");
+  test::BackendProcess backend(dir, PELORIN_CONTENT_DIR);
+  ASSERT_FALSE(backend.base().empty());
+  const std::string report = (dir / "report.json").string();
+  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--fast", "--backend", backend.base(), "--scenario",
+                                                    std::string(PELORIN_SCENARIOS) + "/red-packet.json", "--report", report});
+  std::string line;
+  while (desktop.ReadLine(line, 240000)) {
+  }
+  ASSERT_EQ(desktop.Wait(10000), 0) << desktop.Errors();
+
+  const Json whole = Json::parse(std::ifstream(report));
+  std::vector<std::string> played;
+  for (const Json& game : whole["games"]) played.push_back(game["name"].get<std::string>() + " " + game["result"].get<std::string>());
+  EXPECT_THAT(played, ElementsAre("红包雨游戏 won", "拼图游戏 won", "飞刀游戏 won"));
+  ASSERT_FALSE(whole["grants"].empty());
+  EXPECT_EQ(whole["grants"].back(), (Json{{"prop", "红包面板"}, {"couponId", 1011}, {"granted", true}, {"shown", "免税店满500减80"}}));
+  EXPECT_TRUE(Gained(backend.base(), 1011)) << "the backend holds the red packet's grant";
+  EXPECT_THAT(whole["activePanels"], ::testing::Not(::testing::Contains("UIRedPackagePanel"))) << "the use button closed it";
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pel
