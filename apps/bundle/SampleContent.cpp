@@ -13,6 +13,7 @@
 #include "apps/bundle/BundleFiles.h"
 #include "apps/bundle/GlbBuilder.h"
 #include "apps/bundle/SampleMedia.h"
+#include "apps/bundle/SamplePosters.h"
 #include "apps/bundle/SampleSurfaces.h"
 #include "engine/assets/ImageConversion.h"
 #include "engine/math/Math.h"
@@ -117,8 +118,23 @@ int Surface(GlbBuilder& b, const std::string& name, const Texture& picture) {
   return b.AddMaterial(name, {1, 1, 1, 1}, EncodeToJPG(picture, 80), "image/jpeg");
 }
 
+std::vector<std::string> SplitSigns(const std::string& list) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = std::min(list.find('|', start), list.size());
+    if (end > start) out.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+/// Walls carry their pictures at this density, enough for a camera a metre or two away.
+constexpr float kWallPixelsPerMetre = 112;
+
 /// A wall of `length` m along its node's x axis, 4 m high, with its picture on the side facing
-/// the node's +z. `turn` is the node's rotation about y in degrees.
+/// the node's +z: one panel of its own about every 4 m, the signs of `signs` (texts separated
+/// by '|') on the first ones. `turn` is the node's rotation about y in degrees.
 void AddWall(GlbBuilder& b, int parent, const std::string& name, Vec3 at, float turn, float length, uint32_t seed,
              const std::string& signs) {
   int wall = b.AddNode(name, parent);
@@ -126,10 +142,16 @@ void AddWall(GlbBuilder& b, int parent, const std::string& name, Vec3 at, float 
   float half = turn * 0.5f * kDeg2Rad;
   b.SetRotation(wall, 0, std::sin(half), 0, std::cos(half));
   b.AddBox(wall, length, 4, 0.2f, Colour(b, (name + "Body").c_str(), 0.22f, 0.24f, 0.28f));
-  int face = b.AddNode(name + "Face", wall);
-  b.SetTranslation(face, 0, 0, 0.11f);
-  float ppm = std::min(50.0f, 1000.0f / length);
-  b.AddPicture(face, length, 4, Surface(b, name, MakeWallSurface(length, 4, ppm, seed, signs)));
+  const std::vector<std::string> texts = SplitSigns(signs);
+  const int panels = std::max(1, static_cast<int>(std::lround(length / 4)));
+  const float width = length / static_cast<float>(panels);
+  for (int i = 0; i < panels; ++i) {
+    const std::string panel = name + "Face" + std::to_string(i);
+    int face = b.AddNode(panel, wall);
+    b.SetTranslation(face, (static_cast<float>(i) + 0.5f) * width - length / 2, 0, 0.11f);
+    const std::string sign = static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : "";
+    b.AddPicture(face, width, 4, Surface(b, panel, MakeWallPanel(width, 4, kWallPixelsPerMetre, seed * 64 + static_cast<uint32_t>(i), sign)));
+  }
 }
 
 void AddWalls(GlbBuilder& b, int ground) {
@@ -140,7 +162,7 @@ void AddWalls(GlbBuilder& b, int ground) {
     const char* signs;
   };
   // The hall's sides (openings where the corridors and the gate area leave), the corridors' and
-  // the gate area's sides, each facing in.
+  // the gate area's sides and the corridors' ends, each facing in.
   const Wall list[] = {
       {"WallSouth", 0, -12.5f, 0, 40, "登机口 A1-A12|洗手间 Toilets|问讯处 Information"},
       {"WallNorthWest", -17.5f, 12, 180, 5, "吸烟室"},
@@ -153,12 +175,36 @@ void AddWalls(GlbBuilder& b, int ground) {
       {"CorridorEastRight", 40, -3, 0, 40, "C6|C7|C8|C9|C10"},
       {"CorridorWestLeft", -40, 3, 180, 40, "D1|D2|D3|D4|D5"},
       {"CorridorWestRight", -40, -3, 0, 40, "D6|D7|D8|D9|D10"},
+      {"CorridorEastEnd", 60, 0, -90, 6, "C 区尽头 End of C"},
+      {"CorridorWestEnd", -60, 0, 90, 6, "D 区尽头 End of D"},
       {"GateAreaWest", -15, 27, 90, 30, "登机口 B1-B6|E1|E2|E3"},
       {"GateAreaEast", 15, 27, -90, 30, "行李寄存 Baggage|E4|E5|E6"},
       {"GateAreaNorth", 0, 42, 180, 30, "登机口 A12|E7|E8"},
   };
   uint32_t seed = 100;
   for (const Wall& w : list) AddWall(b, walls, w.name, {w.x, 0, w.z}, w.turn, w.length, seed++, w.signs);
+}
+
+struct Area {
+  const char* name;
+  float x, z, sizeX, sizeZ;
+};
+
+// A hall of 40 m x 24 m with the gate area (30 m x 30 m) north of it and a 6 m corridor
+// running off east and west; travellers come in at the hall's south side.
+constexpr Area kAreas[] = {{"Hall", 0, 0, 40, 24}, {"CorridorEast", 40, 0, 40, 6}, {"CorridorWest", -40, 0, 40, 6}, {"GateArea", 0, 27, 30, 30}};
+
+/// A ceiling over every area at the walls' height, facing down.
+void AddCeiling(GlbBuilder& b, int ground) {
+  int ceiling = b.AddNode("Ceiling", ground);
+  uint32_t seed = 200;
+  for (const Area& a : kAreas) {
+    const std::string name = std::string(a.name) + "Ceiling";
+    int node = b.AddNode(name, ceiling);
+    b.SetTranslation(node, a.x, 4, a.z);
+    b.SetRotation(node, 1, 0, 0, 0);
+    b.AddPlane(node, a.sizeX, a.sizeZ, Surface(b, name, MakeCeilingSurface(a.sizeX, a.sizeZ, 24, seed++)));
+  }
 }
 
 /// The hand-made route graph: waypoints along the hall, the gate area and both corridors, each
@@ -200,22 +246,16 @@ GlbBuilder Floor() {
   int wallMat = Colour(b, "Shopfront", 0.3f, 0.4f, 0.6f);
   int screenMat = Colour(b, "Screen", 0.1f, 0.1f, 0.1f);
   int planes = b.AddNode("Planes", ground);
-  struct Plane {
-    const char* name;
-    float x, z, sizeX, sizeZ;
-  };
-  // A hall of 40 m x 24 m with the gate area (30 m x 30 m) north of it and a 6 m corridor
-  // running off east and west; travellers come in at the hall's south side.
   uint32_t seed = 1;
-  for (const Plane& p : {Plane{"Hall", 0, 0, 40, 24}, Plane{"CorridorEast", 40, 0, 40, 6}, Plane{"CorridorWest", -40, 0, 40, 6},
-                         Plane{"GateArea", 0, 27, 30, 30}}) {
-    int node = b.AddNode(p.name, planes);
-    b.SetTranslation(node, p.x, 0, p.z);
-    b.AddPlane(node, p.sizeX, p.sizeZ, Surface(b, p.name, MakeFloorSurface(p.sizeX, p.sizeZ, 24, seed++)));
+  for (const Area& a : kAreas) {
+    int node = b.AddNode(a.name, planes);
+    b.SetTranslation(node, a.x, 0, a.z);
+    b.AddPlane(node, a.sizeX, a.sizeZ, Surface(b, a.name, MakeFloorSurface(a.sizeX, a.sizeZ, 64, seed++)));
   }
   int entrance = b.AddNode("Entrance", ground);
   b.SetTranslation(entrance, 0, 0, -9);
   AddWalls(b, ground);
+  AddCeiling(b, ground);
   AddWaypoints(b, ground);
   int videos = b.AddNode("VideosRoot", ground);
   AddScreen(b, videos, kSampleVideoScreen, -10, 11, true, screenMat);

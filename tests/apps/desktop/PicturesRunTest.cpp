@@ -166,8 +166,9 @@ TEST_F(PicturesRunTest, TheLoadedFloorIsPicturedAtEveryEventAndPlannedAtTheEnd) 
     EXPECT_GT(floor.brightness(), 30) << "x " << x;
     EXPECT_TRUE(floor.grey(12)) << floor.r << " " << floor.g << " " << floor.b;
   }
-  const Rgb sky = Mean(*loaded, 60, 300);
-  EXPECT_LT(sky.brightness(), 20) << "above the horizon on the left only the clear colour";
+  const Rgb ceiling = Mean(*loaded, 60, 300);
+  EXPECT_GT(ceiling.brightness(), 15) << "above the horizon on the left the floor's ceiling, not the clear colour";
+  EXPECT_TRUE(ceiling.grey(12)) << ceiling.r << " " << ceiling.g << " " << ceiling.b;
   const Rgb guide = Mean(*loaded, 320, 300);
   EXPECT_GT(guide.brightness(), 25) << "the guide figure placed 2.5 m ahead of the entrance, awake";
   EXPECT_GT(Bright(*loaded, 80, 440, 380, 40, 250), 10000) << "the white guide box of the first-entry tips";
