@@ -269,10 +269,10 @@ void UIARContent::OnBtnSearchClick() {
   const std::string text = m_inputField ? m_inputField->text() : std::string();
   tools.m_itemList.clear();
   if (text.empty()) {
-    Debug::LogError("________搜索：全部");
+    Debug::Log("________搜索：全部");
     tools.m_itemList = std::move(all);
   } else {
-    Debug::LogError("________搜索：" + text);
+    Debug::Log("________搜索：" + text);
     for (ItemData& item : all) {
       if (item.ImageName.find(text) != std::string::npos) tools.m_itemList.push_back(std::move(item));
     }

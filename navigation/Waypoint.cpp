@@ -100,7 +100,7 @@ void Waypoint::OnMouseDown() { OnPointerDown(World::Get().input().mousePosition(
 
 void Waypoint::OnPointerDown(Vec2) {
   if (!InEditMode()) return;
-  Debug::LogError("pointer down " + std::to_string(m_timeHeld));
+  Debug::Log("pointer down " + std::to_string(m_timeHeld));
   isPressed = true;
   Camera* camera = m_mainCamera.Get();
   if (!camera) return;

@@ -37,7 +37,10 @@ constexpr const char* kPanelPath = "Canvas/UI/UIPanelMgr/UIARContentPanel";
 class ContentPanelTest : public ModuleTest {
  protected:
   void BeforeInit() override {
-    logId_ = Debug::AddListener([this](const std::string& message, const std::string&, LogType) { log_.push_back(message); });
+    logId_ = Debug::AddListener([this](const std::string& message, const std::string&, LogType type) {
+      log_.push_back(message);
+      levels_.push_back(type);
+    });
     RegisterUILayoutAssets();
     auto bundle = AssetBundle::LoadFromFile(PELORIN_UI_BUNDLE);
     ASSERT_TRUE(bundle);
@@ -100,9 +103,17 @@ class ContentPanelTest : public ModuleTest {
     return names;
   }
   bool Logged(const std::string& line) const { return std::find(log_.begin(), log_.end(), line) != log_.end(); }
+  /// The level `line` was last logged at.
+  LogType LevelOf(const std::string& line) const {
+    for (size_t i = log_.size(); i-- > 0;) {
+      if (log_[i] == line) return levels_[i];
+    }
+    return LogType::Exception;
+  }
 
   std::function<void(GameObject&)> breakPanel_;
   std::vector<std::string> log_;
+  std::vector<LogType> levels_;
   int logId_ = 0;
 };
 
@@ -171,7 +182,7 @@ TEST_F(ContentPanelTest, SearchIsACaseSensitiveSubstringOverAllListsWhateverTheF
   Panel().m_inputField->SetText("A12");
   Panel().OnBtnSearchClick();
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Gate A12", "A12 登机口"}));
-  EXPECT_TRUE(Logged("________搜索：A12"));
+  EXPECT_EQ(LevelOf("________搜索：A12"), LogType::Log);
   EXPECT_EQ(Panel().m_selectState, SelectState::target) << "a search leaves the filter";
 
   Panel().OnToggleTargetValueChange(true);
@@ -181,7 +192,7 @@ TEST_F(ContentPanelTest, SearchIsACaseSensitiveSubstringOverAllListsWhateverTheF
   Panel().m_inputField->SetText("");
   Panel().OnBtnSearchClick();
   EXPECT_EQ(Shown().size(), 4u) << "an empty search shows everything";
-  EXPECT_TRUE(Logged("________搜索：全部"));
+  EXPECT_EQ(LevelOf("________搜索：全部"), LogType::Log);
 
   Panel().m_toggleAll->SetIsOn(true);
   Panel().m_inputField->SetText("咖");
