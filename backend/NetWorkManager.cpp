@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
-#include <random>
 
 #include "backend/PelorinConfig.h"
 #include "core/GameMgr.h"
@@ -12,6 +11,7 @@
 #include "core/PelorinSettings.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/host/HostBridge.h"
 #include "engine/net/Http.h"
@@ -31,8 +31,7 @@ std::string ShortestText(T value) {
 
 /// A random number in [-1, 1] followed by the local-time milliseconds since 1970.
 std::string NewRequestHash() {
-  static std::mt19937 random{std::random_device{}()};
-  float r = std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
+  const float r = Random::Range(-1.0f, 1.0f);
   auto now = std::chrono::system_clock::now();
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};

@@ -1,7 +1,6 @@
 #include "navigation/AddNode.h"
 
-#include <random>
-
+#include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -19,8 +18,7 @@ void AddNode::OnPointerDown(const PointerEventData&) {
     }
     ghost = Ref<GameObject>(made);
   }
-  static std::mt19937 random{std::random_device{}()};
-  randomRotation = AngleAxis(std::uniform_real_distribution<float>(0, 360)(random), vec3::up);
+  randomRotation = AngleAxis(Random::Range(0.0f, 360.0f), vec3::up);
 }
 
 void AddNode::OnPointerUp(const PointerEventData&) {

@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <thread>
 
 #include "backend/NetWorkManager.h"
 #include "core/GameMgr.h"
 #include "core/PelorinSettings.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 #include "tests/support/BackendProcess.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/RecordingServer.h"
@@ -195,6 +197,18 @@ TEST_F(NetWorkManagerTest, StoreInfoWaitsForTheHostsHeaderAnswer) {
   RunUntil([&] { return info.has_value(); });
   ASSERT_TRUE(info);
   EXPECT_EQ(info->storeId, "301");
+}
+
+TEST_F(NetWorkManagerTest, AHeaderRequestsHashBeginsWithANumberFromTheSeededSource) {
+  Start(RuntimePlatform::Android);
+  Random::InitState(9);
+  const float drawn = Random::Range(-1.0f, 1.0f);
+  char text[32];
+  const std::string expected(text, std::to_chars(text, text + sizeof text, drawn).ptr);
+  Random::InitState(9);
+  net_->UnityCallNativeHeader([] {});
+  ASSERT_EQ(game_->actionDic.size(), 1u);
+  EXPECT_EQ(game_->actionDic.begin()->first.rfind(expected, 0), 0u) << game_->actionDic.begin()->first << " vs " << expected;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -342,7 +343,13 @@ class WaypointEditTest : public NavigationGraphTest {
 };
 
 TEST_F(WaypointEditTest, AShortPressReleasedOverAnotherWaypointConnectsTheTwoWithoutMovingEither) {
+  std::vector<LogType> pressLevels;
+  const int listener = Debug::AddListener([&](const std::string& message, const std::string&, LogType type) {
+    if (message.rfind("pointer down", 0) == 0) pressLevels.push_back(type);
+  });
   HoldAndRelease(0.5, Screen(b_->position()));
+  Debug::RemoveListener(listener);
+  EXPECT_EQ(pressLevels, std::vector<LogType>{LogType::Log});
   EXPECT_TRUE(Lists(*a_, *b_));
   EXPECT_TRUE(Lists(*b_, *a_));
   EXPECT_EQ(a_->transform().position(), Vec3(0, 0, 5));
@@ -415,7 +422,12 @@ TEST_F(WaypointEditTest, ThePlacementButtonHoldsAGhostInFrontOfTheCameraUntilRel
   button->overrideMaterial = std::make_shared<Material>();
   button->m_NodeToAdd = AddNode::NodeToAdd::Target;
   camera_->transform().SetPositionAndRotation({1, 1.5f, 0}, LookRotation({0, -1, 1}));
+  Random::InitState(11);
+  const float yaw = Random::Range(0.0f, 360.0f);
+  Random::InitState(11);
   button->OnPointerDown({});
+  EXPECT_LT(Angle(button->randomRotation * vec3::forward, AngleAxis(yaw, vec3::up) * vec3::forward), 0.01f)
+      << "the turn comes from the seeded source";
   Run(1);
   GameObject* ghost = button->ghost.Get();
   ASSERT_NE(ghost, nullptr);
