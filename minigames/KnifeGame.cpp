@@ -141,7 +141,7 @@ void KnifeGame::ThrowKnife() {
 
 void KnifeGame::GameSuccess() {
   isGameOver = true;
-  GrantAndShowResult(kGameName, sceneId, couponIdList, resultText);
+  GrantAndShowResult(kGameName, sceneId, couponIdList, resultText, m_grant);
   if (GameObject* panel = successEndPanel.Get()) panel->SetActive(true);
   if (ActivityMgr* activity = ActivityMgr::Instance()) activity->SetCurrentGameState();
   Debug::LogError("Success");

@@ -1,6 +1,7 @@
 #pragma once
 // The knife throw: each press of the launch button throws the waiting knife at the turning disc;
 // all knives stuck wins, a knife striking a stuck one loses.
+#include <memory>
 #include <vector>
 
 #include "engine/ui/Button.h"
@@ -56,6 +57,8 @@ class KnifeGame : public MiniGameBase {
  private:
   void BindParts(GameObject& content);
   bool m_launchBound = false;
+  /// The latest grant; answers to earlier ones are not shown.
+  std::shared_ptr<int> m_grant;
 };
 
 }  // namespace pel

@@ -87,6 +87,10 @@ void MiniGameBase::GameBegin() {
   SetActive(gameContent, true);
 }
 
+void MiniGameBase::GameEnd() {
+  if (DrawLineManager* drawing = DrawLineManager::Instance()) drawing->m_drawOnUI = false;
+}
+
 void MiniGameBase::GameRePlay() {
   for (const Ref<GameObject>* panel : {&successEndPanel, &failedEndPanel}) {
     if (GameObject* p = panel->Get(); p && p->activeSelf()) p->SetActive(false);

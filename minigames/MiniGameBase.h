@@ -43,7 +43,8 @@ class MiniGameBase : public UIPanelBase {
   virtual void GameRePlay();
   virtual void NextGameLevel();
   virtual void GameBegin();
-  virtual void GameEnd() {}
+  /// Clears the drawing manager's draw-on-UI flag that Show set.
+  virtual void GameEnd();
 
  protected:
   /// Shows the main panel and clears the activity panel's `isPlaying`.

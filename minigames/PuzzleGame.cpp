@@ -128,7 +128,7 @@ void PuzzleGame::CheckWin() {
   m_won = true;
   Debug::LogError("GameOver");
   if (ActivityMgr* activity = ActivityMgr::Instance()) activity->SetCurrentGameState();
-  GrantAndShowResult(kGameName, sceneId, couponIdList, resultText);
+  GrantAndShowResult(kGameName, sceneId, couponIdList, resultText, m_grant);
   CallLater(kEndDelay, [this] { GameEnd(); });
 }
 

@@ -55,6 +55,8 @@ class PuzzleGame : public MiniGameBase {
   std::vector<Vec2> m_slots;
   std::vector<int> m_deal;
   bool m_won = false;
+  /// The latest grant; answers to earlier ones are not shown.
+  std::shared_ptr<int> m_grant;
 };
 
 }  // namespace pel

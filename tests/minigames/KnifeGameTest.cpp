@@ -5,6 +5,7 @@
 #include "minigames/Knife.h"
 #include "minigames/KnifeGame.h"
 #include "tests/minigames/GameFixture.h"
+#include "ui/DrawLineManager.h"
 
 namespace pel {
 namespace {
@@ -126,6 +127,27 @@ TEST_F(KnifeGameTest, TheResultTextShowsAKnownNameAtOnceAndALaterOneWhenItsQuery
   EXPECT_EQ(game->resultText->text, "已知的券") << "the first name, known, is shown with the answer";
   ASSERT_TRUE(RunUntil([&] { return game->resultText->text == "免税店满500减80"; })) << "the second once queried";
   EXPECT_EQ(Logged("领券成功：1010") + Logged("领券成功：1011"), 2);
+}
+
+TEST_F(KnifeGameTest, ARefusalAfterASuccessShowsNothingOfTheEarlierCoupon) {
+  game->GameSuccess();
+  ASSERT_TRUE(RunUntil([&] { return game->resultText->text == "饮品买一送一"; }));
+  game->GameRePlay();
+  game->GameSuccess();
+  EXPECT_EQ(game->resultText->text, "") << "the panel opens without the earlier game's coupon";
+  ASSERT_TRUE(RunUntil([&] { return Logged("领券失败:1010") == 1; })) << "the same user is refused the coupon";
+  Run(0.2);
+  EXPECT_EQ(game->resultText->text, "");
+
+}
+
+TEST_F(KnifeGameTest, TheEndOfAGameClearsTheDrawingFlagItsEntryScreenSet) {
+  auto* drawing = GameObject::Create("DrawLineManager")->AddComponent<DrawLineManager>();
+  Open(*game, {1010}, kKnifeScene, 30);
+  EXPECT_TRUE(drawing->m_drawOnUI);
+  game->btnBegin->Press();
+  game->GameSuccess();
+  EXPECT_FALSE(drawing->m_drawOnUI);
 }
 
 }  // namespace
