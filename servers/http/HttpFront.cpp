@@ -1,67 +1,46 @@
 #include "servers/http/HttpFront.h"
 
+#include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <optional>
 #include <thread>
-#include <unordered_map>
-#include <vector>
 
 #include "engine/core/Debug.h"
-#include "servers/http/RequestReader.h"
+#include "servers/http/ConnectionWatch.h"
+#include "servers/http/HandlerPool.h"
+#include "servers/http/RequestHead.h"
 
 namespace pel::http_server {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Phase = WatchedConnection::Phase;
 
-// After a final answer the client may still be sending (an oversized body): reading on a little
-// keeps the kernel from resetting the connection before the client has read the answer.
-constexpr auto kLinger = std::chrono::milliseconds(1000);
+// Room in a connection's pool beside its head: the library's read and write buffers.
+constexpr size_t kPoolSlack = 32 << 10;
+// Connections the library takes beyond the front's limit, so that a new one can arrive and make
+// an idle one give way.
+constexpr unsigned kEvictionRoom = 64;
 
-struct Connection {
-  enum class Phase { Reading, Busy, Writing, Draining };
-
-  Connection(int f, const HttpFrontLimits& limits) : fd(f) { reader.emplace(limits); }
-
-  int fd;
-  Phase phase = Phase::Reading;
-  std::string in;
-  std::string out;
-  size_t sent = 0;
-  std::optional<RequestReader> reader;
-  Clock::time_point deadline;
-  /// A byte of the current request has arrived.
-  bool started = false;
-  bool continued = false;
-  bool peerClosed = false;
-  bool closeAfter = false;
+/// A connection and the request it is reading or answering. The library calls back for one
+/// connection on one of its threads; while the request runs in a worker the connection is
+/// suspended, so the two never touch these fields at once.
+struct Peer {
+  WatchedConnection watched;
+  MHD_Connection* connection = nullptr;
   int served = 0;
-};
-
-struct Job {
-  uint64_t id;
+  std::string target;
+  bool headRead = false;
+  bool refused = false;
+  size_t heldBytes = 0;
   ServerRequest request;
-  bool keepAlive;
-};
-
-struct Answer {
-  uint64_t id;
-  std::string bytes;
-  bool keepAlive;
+  /// The answer being sent; the library reads its body in place until the request completes.
+  ServerResponse response;
 };
 
 /// Lets this process hold as many connections as its hard limit allows; returns the soft limit.
@@ -76,85 +55,217 @@ rlim_t RaiseFileLimit() {
   return limit.rlim_cur;
 }
 
+int ThreadCount(int asked, int least, int most) {
+  return asked > 0 ? asked : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), least, most);
+}
+
+unsigned WholeSeconds(std::chrono::milliseconds duration) {
+  return static_cast<unsigned>(std::max<long long>(1, (duration.count() + 999) / 1000));
+}
+
+MHD_Result CollectHeader(void* list, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+                         size_t valueSize) {
+  static_cast<HeaderList*>(list)->emplace_back(std::string(key, keySize),
+                                               value ? std::string(value, valueSize) : std::string());
+  return MHD_YES;
+}
+
+/// Whether the client sends a body after the head without waiting for "100 Continue".
+bool BodyFollows(const HeaderList& headers) {
+  bool body = false;
+  for (const auto& [name, value] : headers) {
+    if (EqualsIgnoringCase(name, "Expect")) return false;
+    if (EqualsIgnoringCase(name, "Transfer-Encoding") || (EqualsIgnoringCase(name, "Content-Length") && value != "0")) {
+      body = true;
+    }
+  }
+  return body;
+}
+
 }  // namespace
 
-struct HttpFront::Loop {
-  explicit Loop(HttpFront& f);
-  ~Loop();
-  void Serve();
+struct HttpFront::Serving {
+  explicit Serving(HttpFront& f);
+  bool Start();
+  void Finish();
 
  private:
-  void Work();
+  static void* UriSeen(void* self, const char* uri, MHD_Connection* connection);
+  static MHD_Result Access(void* self, MHD_Connection* connection, const char* url, const char* method,
+                           const char* version, const char* data, size_t* size, void** request);
+  static void Completed(void* self, MHD_Connection* connection, void** request, MHD_RequestTerminationCode code);
+  static void Notified(void* self, MHD_Connection* connection, void** socket, MHD_ConnectionNotificationCode code);
+  static void LibraryLog(void* self, const char* format, va_list args);
+
+  MHD_Result ReadHead(Peer& peer, const char* method, const char* version);
+  MHD_Result TakeBody(Peer& peer, const char* data, size_t* size);
+  MHD_Result Dispatch(Peer& peer);
+  void Answer(Peer& peer);
   ServerResponse Handle(const ServerRequest& request);
-  int TimeoutMs() const;
-  void Accept();
-  bool HasIdle() const;
-  bool EvictIdle();
-  void OnReady(uint64_t id);
-  bool ReadInto(Connection& c);
-  void Process(uint64_t id, Connection& c);
-  void Dispatch(uint64_t id, Connection& c);
-  void Refuse(uint64_t id, Connection& c, int status, const std::string& why);
-  void Write(uint64_t id, Connection& c);
-  void TakeAnswers();
-  void Expire();
-  void Close(uint64_t id);
+  void Refuse(Peer& peer, int status, const std::string& why);
+  void RefuseBody(Peer& peer, int status, const std::string& why);
+  void Queue(Peer& peer, ServerResponse response, bool close);
 
   HttpFront& front;
   const HttpFrontLimits& limits;
-  const size_t inputCap;
-  size_t maxConnections;
-  std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections;
-  uint64_t nextId = 1;
-  std::mutex mutex;
-  std::condition_variable jobReady;
-  std::deque<Job> jobs;
-  std::vector<Answer> answers;
-  bool quitting = false;
-  std::vector<std::thread> workers;
+  ConnectionWatch watch;
+  HandlerPool workers;
+  MHD_Daemon* daemon = nullptr;
 };
 
-HttpFront::Loop::Loop(HttpFront& f)
-    : front(f), limits(f.limits_), inputCap(f.limits_.maxHeadBytes + f.limits_.maxBodyBytes + (64 << 10)) {
+HttpFront::Serving::Serving(HttpFront& f)
+    : front(f),
+      limits(f.limits_),
+      watch(f.limits_,
+            SerializeResponse(f.errorPage_(408, "the request did not arrive in time"), true, false)),
+      workers(ThreadCount(f.limits_.workers, 4, 64)) {}
+
+bool HttpFront::Serving::Start() {
   const rlim_t files = RaiseFileLimit();
-  maxConnections = std::max<size_t>(16, std::min<size_t>(limits.maxConnections, files > 128 ? files - 128 : 16));
-  int count =
-      limits.workers > 0 ? limits.workers : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 4, 64);
-  for (int i = 0; i < count; ++i) workers.emplace_back([this] { Work(); });
+  const unsigned connections = static_cast<unsigned>(
+      std::min<rlim_t>(static_cast<rlim_t>(limits.maxConnections) + kEvictionRoom, files > 192 ? files - 128 : 64));
+  const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+  daemon = MHD_start_daemon(
+      flags, 0, nullptr, nullptr, &Access, this, MHD_OPTION_EXTERNAL_LOGGER, &LibraryLog, this,
+      MHD_OPTION_LISTEN_SOCKET, front.listenFd_,
+      MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(ThreadCount(limits.ioThreads, 1, 4)),
+      MHD_OPTION_CONNECTION_LIMIT, connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+      static_cast<unsigned>(limits.maxConnectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+      WholeSeconds(limits.writeTimeout), MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.maxHeadBytes + kPoolSlack,
+      MHD_OPTION_URI_LOG_CALLBACK, &UriSeen, this, MHD_OPTION_NOTIFY_COMPLETED, &Completed, this,
+      MHD_OPTION_NOTIFY_CONNECTION, &Notified, this, MHD_OPTION_END);
+  if (!daemon) Debug::LogError(front.name_ + ": the HTTP library did not start");
+  return daemon != nullptr;
 }
 
-HttpFront::Loop::~Loop() {
-  {
-    std::lock_guard lock(mutex);
-    quitting = true;
-    jobs.clear();
+// Every suspended connection must be resumed before the library stops: the workers answer what
+// they were handed first, and nothing new is handed to them meanwhile.
+void HttpFront::Serving::Finish() {
+  MHD_quiesce_daemon(daemon);
+  workers.Stop();
+  watch.Stop();
+  MHD_stop_daemon(daemon);
+}
+
+void HttpFront::Serving::LibraryLog(void* self, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::string line(text);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  Debug::Log(static_cast<Serving*>(self)->front.name_ + ": " + line);
+}
+
+void HttpFront::Serving::Notified(void* self, MHD_Connection* connection, void** socket,
+                                  MHD_ConnectionNotificationCode code) {
+  Serving& serving = *static_cast<Serving*>(self);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    auto* peer = new Peer;
+    peer->connection = connection;
+    peer->watched.fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
+    // Answers go out in one write, so nothing gains from holding small segments back.
+    int yes = 1;
+    setsockopt(peer->watched.fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    *socket = peer;
+    serving.watch.Add(peer->watched);
+    return;
   }
-  jobReady.notify_all();
-  for (auto& worker : workers) worker.join();
-  for (auto& [id, c] : connections) ::close(c->fd);
+  auto* peer = static_cast<Peer*>(*socket);
+  if (!peer) return;
+  serving.watch.Remove(peer->watched);
+  serving.watch.ReleaseBody(peer->heldBytes);
+  delete peer;
+  *socket = nullptr;
 }
 
-void HttpFront::Loop::Work() {
-  for (;;) {
-    std::unique_lock lock(mutex);
-    jobReady.wait(lock, [this] { return quitting || !jobs.empty(); });
-    if (quitting) return;
-    Job job = std::move(jobs.front());
-    jobs.pop_front();
-    lock.unlock();
-    ServerResponse response = Handle(job.request);
-    Debug::Log(front.name_ + ": " + job.request.method + " " + job.request.path + " " +
-               std::to_string(response.status));
-    std::string bytes = SerializeResponse(response, job.request.method != "HEAD", job.keepAlive);
-    lock.lock();
-    answers.push_back({job.id, std::move(bytes), job.keepAlive});
-    lock.unlock();
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(front.wakeFd_, &one, sizeof one);
+// The library calls this once a request line has arrived, before the headers.
+void* HttpFront::Serving::UriSeen(void* self, const char* uri, MHD_Connection* connection) {
+  Serving& serving = *static_cast<Serving*>(self);
+  auto* peer = static_cast<Peer*>(MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
+  if (!peer) return nullptr;
+  peer->target = uri;
+  peer->headRead = peer->refused = false;
+  peer->request = ServerRequest{};
+  serving.watch.Enter(peer->watched, Phase::Head);
+  return peer;
+}
+
+MHD_Result HttpFront::Serving::Access(void* self, MHD_Connection*, const char*, const char* method,
+                                      const char* version, const char* data, size_t* size, void** request) {
+  Serving& serving = *static_cast<Serving*>(self);
+  auto* peer = static_cast<Peer*>(*request);
+  if (!peer) return MHD_NO;
+  if (!peer->headRead) return serving.ReadHead(*peer, method, version);
+  if (*size > 0) return serving.TakeBody(*peer, data, size);
+  return serving.Dispatch(*peer);
+}
+
+MHD_Result HttpFront::Serving::ReadHead(Peer& peer, const char* method, const char* version) {
+  peer.headRead = true;
+  HeaderList headers;
+  MHD_get_connection_values_n(peer.connection, MHD_HEADER_KIND, &CollectHeader, &headers);
+  const size_t headBytes =
+      MHD_get_connection_info(peer.connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE)->header_size;
+  const bool bodyFollows = BodyFollows(headers);
+  const RequestHeadOutcome head =
+      ReadRequestHead(limits, method, peer.target, version, std::move(headers), headBytes, peer.request);
+  if (head.status != 0) {
+    // The library closes at once after an answer that comes before the body; a client still
+    // sending it would then meet a reset instead of the answer.
+    if (bodyFollows) {
+      RefuseBody(peer, head.status, head.why);
+    } else {
+      Refuse(peer, head.status, head.why);
+    }
+    return MHD_YES;
   }
+  if (!watch.Enter(peer.watched, head.chunked || head.contentLength > 0 ? Phase::Body : Phase::Busy)) return MHD_NO;
+  if (!watch.HoldBody(head.contentLength)) {
+    RefuseBody(peer, 503, "the server holds too many request bodies");
+    return MHD_YES;
+  }
+  peer.heldBytes = head.contentLength;
+  peer.request.body.reserve(head.contentLength);
+  return MHD_YES;
 }
 
-ServerResponse HttpFront::Loop::Handle(const ServerRequest& request) {
+MHD_Result HttpFront::Serving::TakeBody(Peer& peer, const char* data, size_t* size) {
+  const size_t count = *size;
+  *size = 0;
+  if (peer.refused) return MHD_YES;
+  const size_t total = peer.request.body.size() + count;
+  // A chunked body grows as it arrives, within the same limits as a sized one.
+  if (total > limits.maxBodyBytes) {
+    RefuseBody(peer, 413, "the body is larger than " + std::to_string(limits.maxBodyBytes) + " bytes");
+  } else if (total > peer.heldBytes && !watch.HoldBody(total - peer.heldBytes)) {
+    RefuseBody(peer, 503, "the server holds too many request bodies");
+  } else {
+    peer.heldBytes = std::max(peer.heldBytes, total);
+    peer.request.body.append(data, count);
+  }
+  return MHD_YES;
+}
+
+MHD_Result HttpFront::Serving::Dispatch(Peer& peer) {
+  if (peer.refused) return MHD_NO;
+  if (!watch.Enter(peer.watched, Phase::Busy)) return MHD_NO;
+  MHD_suspend_connection(peer.connection);
+  if (!workers.Push([this, &peer] { Answer(peer); })) {
+    Queue(peer, front.errorPage_(503, "the server is stopping"), true);
+    MHD_resume_connection(peer.connection);
+  }
+  return MHD_YES;
+}
+
+void HttpFront::Serving::Answer(Peer& peer) {
+  ServerResponse response = Handle(peer.request);
+  Debug::Log(front.name_ + ": " + peer.request.method + " " + peer.request.path + " " +
+             std::to_string(response.status));
+  const bool close = !peer.request.WantsKeepAlive() || peer.served + 1 >= limits.maxRequestsPerConnection;
+  Queue(peer, std::move(response), close);
+  MHD_resume_connection(peer.connection);
+}
+
+ServerResponse HttpFront::Serving::Handle(const ServerRequest& request) {
   try {
     return front.handler_(request);
   } catch (...) {
@@ -163,238 +274,50 @@ ServerResponse HttpFront::Loop::Handle(const ServerRequest& request) {
   }
 }
 
-void HttpFront::Loop::Serve() {
-  std::vector<pollfd> fds;
-  std::vector<uint64_t> ids;
-  while (!front.stop_) {
-    fds.assign({pollfd{front.wakeFd_, POLLIN, 0}});
-    ids.clear();
-    const bool accepting = connections.size() < maxConnections || HasIdle();
-    if (accepting) fds.push_back({front.listenFd_, POLLIN, 0});
-    for (const auto& [id, c] : connections) {
-      if (c->phase == Connection::Phase::Busy) continue;
-      fds.push_back({c->fd, static_cast<short>(c->phase == Connection::Phase::Writing ? POLLOUT : POLLIN), 0});
-      ids.push_back(id);
-    }
-    if (::poll(fds.data(), fds.size(), TimeoutMs()) < 0 && errno != EINTR) {
-      Debug::LogError(front.name_ + ": waiting on connections failed");
-      return;
-    }
-    if (front.stop_) return;
-    if (fds[0].revents) TakeAnswers();
-    const size_t first = accepting ? 2 : 1;
-    for (size_t i = first; i < fds.size(); ++i) {
-      if (fds[i].revents) OnReady(ids[i - first]);
-    }
-    if (accepting && fds[1].revents) Accept();
-    Expire();
-  }
-}
-
-int HttpFront::Loop::TimeoutMs() const {
-  auto next = Clock::now() + std::chrono::seconds(1);
-  for (const auto& [id, c] : connections) {
-    if (c->phase != Connection::Phase::Busy) next = std::min(next, c->deadline);
-  }
-  auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
-  return static_cast<int>(std::max<long long>(0, wait));
-}
-
-void HttpFront::Loop::Accept() {
-  for (int i = 0; i < 64; ++i) {
-    if (connections.size() >= maxConnections && !EvictIdle()) return;
-    int fd = ::accept4(front.listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
-    // Answers go out in one write, so nothing gains from holding small segments back.
-    int yes = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    auto c = std::make_unique<Connection>(fd, limits);
-    c->deadline = Clock::now() + limits.idleTimeout;
-    connections.emplace(nextId++, std::move(c));
-  }
-}
-
-bool HttpFront::Loop::HasIdle() const {
-  return std::any_of(connections.begin(), connections.end(), [](const auto& entry) {
-    return entry.second->phase == Connection::Phase::Reading && !entry.second->started;
-  });
-}
-
-// When every place is taken, the connection idle longest makes room for a new one.
-bool HttpFront::Loop::EvictIdle() {
-  auto oldest = connections.end();
-  for (auto it = connections.begin(); it != connections.end(); ++it) {
-    const Connection& c = *it->second;
-    if (c.phase != Connection::Phase::Reading || c.started) continue;
-    if (oldest == connections.end() || c.deadline < oldest->second->deadline) oldest = it;
-  }
-  if (oldest == connections.end()) return false;
-  Close(oldest->first);
-  return true;
-}
-
-void HttpFront::Loop::OnReady(uint64_t id) {
-  auto it = connections.find(id);
-  if (it == connections.end()) return;
-  Connection& c = *it->second;
-  switch (c.phase) {
-    case Connection::Phase::Reading:
-      if (!ReadInto(c) && c.in.empty()) return Close(id);
-      return Process(id, c);
-    case Connection::Phase::Writing:
-      return Write(id, c);
-    case Connection::Phase::Draining:
-      if (!ReadInto(c)) return Close(id);
-      c.in.clear();
-      return;
-    case Connection::Phase::Busy:
-      return;
-  }
-}
-
-bool HttpFront::Loop::ReadInto(Connection& c) {
-  char buffer[64 << 10];
-  // A bounded read per turn keeps one fast sender from holding the loop.
-  for (int turn = 0; turn < 16 && (c.in.size() < inputCap || c.phase == Connection::Phase::Draining); ++turn) {
-    ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
-    if (n > 0) {
-      c.in.append(buffer, static_cast<size_t>(n));
-      if (c.phase == Connection::Phase::Draining) c.in.clear();
-      continue;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n < 0 && errno == EINTR) continue;
-    c.peerClosed = true;
-    return false;
-  }
-  return true;
-}
-
-void HttpFront::Loop::Process(uint64_t id, Connection& c) {
-  if (!c.in.empty() && !c.started) {
-    c.started = true;
-    c.deadline = Clock::now() + limits.headTimeout;
-  }
-  const bool headWasDone = c.reader->headDone();
-  RequestReader::State state = c.reader->Advance(c.in);
-  if (!headWasDone && c.reader->headDone()) c.deadline = Clock::now() + limits.bodyTimeout;
-  if (state == RequestReader::State::Failed) return Refuse(id, c, c.reader->status(), c.reader->why());
-  if (state == RequestReader::State::Done) return Dispatch(id, c);
-  if (c.peerClosed) return Close(id);
-  if (c.in.size() >= inputCap) return Refuse(id, c, 413, "the request is too large");
-  if (c.reader->headDone() && c.reader->expectsContinue() && !c.continued) {
-    c.continued = true;
-    static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-    [[maybe_unused]] ssize_t sent = ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
-  }
-}
-
-void HttpFront::Loop::Dispatch(uint64_t id, Connection& c) {
-  ServerRequest& request = c.reader->request();
-  const bool keepAlive = request.WantsKeepAlive() && !c.peerClosed && c.served + 1 < limits.maxRequestsPerConnection;
-  c.phase = Connection::Phase::Busy;
-  {
-    std::lock_guard lock(mutex);
-    jobs.push_back({id, std::move(request), keepAlive});
-  }
-  jobReady.notify_one();
-}
-
-void HttpFront::Loop::Refuse(uint64_t id, Connection& c, int status, const std::string& why) {
+void HttpFront::Serving::Refuse(Peer& peer, int status, const std::string& why) {
   Debug::Log(front.name_ + ": refused a request with " + std::to_string(status) + ": " + why);
-  c.out = SerializeResponse(front.errorPage_(status, why), true, false);
-  c.sent = 0;
-  c.closeAfter = true;
-  c.phase = Connection::Phase::Writing;
-  c.deadline = Clock::now() + limits.writeTimeout;
-  Write(id, c);
+  peer.refused = true;
+  Queue(peer, front.errorPage_(status, why), true);
 }
 
-void HttpFront::Loop::Write(uint64_t id, Connection& c) {
-  while (c.sent < c.out.size()) {
-    ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
-    if (n > 0) {
-      c.sent += static_cast<size_t>(n);
-      c.deadline = Clock::now() + limits.writeTimeout;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return;
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return Close(id);
-    }
-  }
-  c.out.clear();
-  c.sent = 0;
-  if (c.closeAfter) {
-    ::shutdown(c.fd, SHUT_WR);
-    c.phase = Connection::Phase::Draining;
-    c.deadline = Clock::now() + kLinger;
-    return;
-  }
-  ++c.served;
-  c.phase = Connection::Phase::Reading;
-  c.reader.emplace(limits);
-  c.started = c.continued = false;
-  c.deadline = Clock::now() + limits.idleTimeout;
-  // A pipelining client may have sent the next request already.
-  if (!c.in.empty()) Process(id, c);
+// The library sends an answer only once the whole body has arrived: a body refused on its way is
+// answered at once beside it, and what else arrives is dropped.
+void HttpFront::Serving::RefuseBody(Peer& peer, int status, const std::string& why) {
+  Debug::Log(front.name_ + ": refused a request with " + std::to_string(status) + ": " + why);
+  peer.refused = true;
+  peer.request.body = std::string();
+  watch.Refuse(peer.watched, SerializeResponse(front.errorPage_(status, why), true, false));
 }
 
-void HttpFront::Loop::TakeAnswers() {
-  uint64_t count = 0;
-  [[maybe_unused]] ssize_t read = ::read(front.wakeFd_, &count, sizeof count);
-  std::vector<Answer> ready;
-  {
-    std::lock_guard lock(mutex);
-    ready.swap(answers);
+void HttpFront::Serving::Queue(Peer& peer, ServerResponse response, bool close) {
+  peer.response = std::move(response);
+  MHD_Response* answer = MHD_create_response_from_buffer(peer.response.body.size(), peer.response.body.data(),
+                                                         MHD_RESPMEM_PERSISTENT);
+  if (!peer.response.contentType.empty()) {
+    MHD_add_response_header(answer, "Content-Type", peer.response.contentType.c_str());
   }
-  for (Answer& answer : ready) {
-    auto it = connections.find(answer.id);
-    if (it == connections.end()) continue;
-    Connection& c = *it->second;
-    c.out = std::move(answer.bytes);
-    c.sent = 0;
-    c.closeAfter = !answer.keepAlive;
-    c.phase = Connection::Phase::Writing;
-    c.deadline = Clock::now() + limits.writeTimeout;
-    Write(answer.id, c);
-  }
+  for (const auto& [name, value] : peer.response.headers) MHD_add_response_header(answer, name.c_str(), value.c_str());
+  if (close) MHD_add_response_header(answer, "Connection", "close");
+  MHD_queue_response(peer.connection, static_cast<unsigned>(peer.response.status), answer);
+  MHD_destroy_response(answer);
 }
 
-void HttpFront::Loop::Expire() {
-  const auto now = Clock::now();
-  std::vector<uint64_t> late;
-  for (const auto& [id, c] : connections) {
-    if (c->phase != Connection::Phase::Busy && c->deadline <= now) late.push_back(id);
-  }
-  for (uint64_t id : late) {
-    Connection& c = *connections.at(id);
-    if (c.phase == Connection::Phase::Reading && c.started) {
-      Refuse(id, c, 408, "the request did not arrive in time");
-    } else {
-      Close(id);
-    }
-  }
-}
-
-void HttpFront::Loop::Close(uint64_t id) {
-  auto it = connections.find(id);
-  if (it == connections.end()) return;
-  ::close(it->second->fd);
-  connections.erase(it);
+void HttpFront::Serving::Completed(void* self, MHD_Connection*, void** request, MHD_RequestTerminationCode) {
+  Serving& serving = *static_cast<Serving*>(self);
+  auto* peer = static_cast<Peer*>(*request);
+  if (!peer) return;
+  ++peer->served;
+  serving.watch.ReleaseBody(peer->heldBytes);
+  peer->heldBytes = 0;
+  peer->request = ServerRequest{};
+  serving.watch.Enter(peer->watched, Phase::Waiting);
 }
 
 HttpFront::HttpFront(std::string name, HttpFrontLimits limits, Handler handler, ErrorPage errorPage)
-    : name_(std::move(name)),
-      limits_(limits),
-      handler_(std::move(handler)),
-      errorPage_(std::move(errorPage)),
-      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    : name_(std::move(name)), limits_(limits), handler_(std::move(handler)), errorPage_(std::move(errorPage)) {}
 
 HttpFront::~HttpFront() {
   if (listenFd_ >= 0) ::close(listenFd_);
-  if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 bool HttpFront::Bind(const std::string& address, int port, std::string& error) {
@@ -432,17 +355,23 @@ bool HttpFront::Bind(const std::string& address, int port, std::string& error) {
 }
 
 bool HttpFront::Run() {
-  if (listenFd_ < 0 || wakeFd_ < 0) return false;
+  if (listenFd_ < 0) return false;
+  std::unique_lock lock(mutex_);
   if (stop_) return true;
-  Loop loop(*this);
-  loop.Serve();
+  Serving serving(*this);
+  if (!serving.Start()) return false;
+  stopped_.wait(lock, [this] { return stop_; });
+  lock.unlock();
+  serving.Finish();
   return true;
 }
 
 void HttpFront::Stop() {
-  stop_ = true;
-  uint64_t one = 1;
-  [[maybe_unused]] ssize_t written = ::write(wakeFd_, &one, sizeof one);
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  stopped_.notify_all();
 }
 
 }  // namespace pel::http_server

@@ -1,10 +1,13 @@
 #pragma once
-// The HTTP/1.1 front of the server programs. One thread reads every connection as bytes arrive
-// and writes the answers, so a slow or idle client holds only its buffer, never a worker; complete
-// requests go to a pool of workers that run the handler. Every phase has a deadline: the head,
-// the body, the idle time between kept-alive requests and the progress of an answer.
+// The HTTP/1.1 front of the server programs, on libmicrohttpd: its threads read and write every
+// connection (epoll), within a connection limit and a memory pool per connection, so a slow or
+// idle client holds only its pool, never a worker; complete requests go to a pool of workers that
+// run the handler. The front adds what the library leaves to it: the idle, head and body
+// deadlines, the requests per connection, the checks of the head and the total of held bodies.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "servers/http/ServerMessages.h"
@@ -27,21 +30,22 @@ class HttpFront {
   bool Bind(const std::string& address, int port, std::string& error);
   /// The bound port; valid after Bind.
   int port() const { return port_; }
-  /// Serves until Stop; false when nothing is bound.
+  /// Serves until Stop; false when nothing is bound or the library cannot start.
   bool Run();
   /// Ends Run; safe from any thread, also before Run has begun.
   void Stop();
 
  private:
-  struct Loop;
+  struct Serving;
   std::string name_;
   HttpFrontLimits limits_;
   Handler handler_;
   ErrorPage errorPage_;
   int listenFd_ = -1;
-  int wakeFd_ = -1;
   int port_ = 0;
-  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stop_ = false;
 };
 
 }  // namespace pel::http_server

@@ -47,11 +47,19 @@ struct HttpFrontLimits {
   std::chrono::milliseconds headTimeout{10000};
   /// From the end of the head to the end of the body.
   std::chrono::milliseconds bodyTimeout{30000};
-  /// An answer that makes no progress for this long is dropped.
+  /// A connection that makes no progress for this long is dropped (whole seconds).
   std::chrono::milliseconds writeTimeout{10000};
   int maxRequestsPerConnection = 1000;
+  /// Beyond this many connections the longest idle one makes room for a new one.
   int maxConnections = 4096;
+  /// Connections from one address at once; 0: no limit of its own. Off by default: travellers
+  /// behind one network address translator share an address.
+  int maxConnectionsPerAddress = 0;
+  /// Request bodies held by all connections together; beyond it a request is answered 503.
+  size_t maxHeldBodyBytes = size_t{512} << 20;
   int listenBacklog = 1024;
+  /// Threads reading and writing the connections; 0: one per processor, 1 to 4.
+  int ioThreads = 0;
   /// Threads running the handler; 0: one per processor, at least 4.
   int workers = 0;
 };

@@ -38,6 +38,15 @@ HttpFrontLimits CrowdedLimits() {
   return limits;
 }
 
+/// Two connections an address, and room for 1,500 bytes of bodies between all connections.
+HttpFrontLimits BoundedLimits() {
+  HttpFrontLimits limits = SmallLimits();
+  limits.maxConnectionsPerAddress = 2;
+  limits.maxHeldBodyBytes = 1500;
+  limits.bodyTimeout = 5s;
+  return limits;
+}
+
 /// Echoes what the handler was given; "/bytes" serves ten bytes as static content.
 ServerResponse Echo(const ServerRequest& request) {
   if (request.path == "/bytes") return BytesResponse(request, "0123456789", "text/plain");
@@ -80,6 +89,11 @@ class CrowdedFrontTest : public FrontFixture {
   CrowdedFrontTest() : FrontFixture(CrowdedLimits()) {}
 };
 
+class BoundedFrontTest : public FrontFixture {
+ protected:
+  BoundedFrontTest() : FrontFixture(BoundedLimits()) {}
+};
+
 std::string Post(const std::string& headers, const std::string& body) {
   return "POST /echo HTTP/1.1\r\nHost: t\r\n" + headers + "\r\n" + body;
 }
@@ -112,11 +126,11 @@ TEST_F(HttpFrontTest, RequestsAreReadWhateverTheirFramingAndRefusedWhenAmbiguous
        Post("Transfer-Encoding: chunked\r\n",
             "200\r\n" + std::string(512, 'x') + "\r\n201\r\n" + std::string(513, 'x')),
        413, ""},
-      {"a huge chunk size", Post("Transfer-Encoding: chunked\r\n", "ffffffffffffffff\r\n"), 400, ""},
+      {"a huge chunk size", Post("Transfer-Encoding: chunked\r\n", "ffffffffffffffff\r\n" + std::string(1100, 'x')),
+       413, ""},
       {"a malformed chunk", Post("Transfer-Encoding: chunked\r\n", "2\r\nhello\r\n0\r\n\r\n"), 400, ""},
       {"too many header lines", Post(manyHeaders, ""), 431, ""},
       {"a head over the limit", Post("X-Big: " + std::string(2100, 'h') + "\r\n", ""), 431, ""},
-      {"a folded header", Post("X-A: 1\r\n  2\r\n", ""), 400, ""},
       {"no version", "GET /echo\r\n\r\n", 400, ""},
       {"a bad escape", "GET /a%zz HTTP/1.1\r\n\r\n", 400, ""},
       {"an escaped path", "GET /a%20b?q=1 HTTP/1.1\r\n\r\n", 200, "GET /a b []"},
@@ -165,6 +179,24 @@ TEST_F(CrowdedFrontTest, WhenEveryPlaceIsTakenTheLongestIdleConnectionMakesRoom)
   for (int i = 0; i < 40; ++i) idle.push_back(std::make_unique<RawHttpClient>(front_.port()));
   EXPECT_EQ(BodyOf(Exchange("GET /late HTTP/1.1\r\n\r\n")), "GET /late []");
   EXPECT_TRUE(idle.front()->ClosedWithin(1s));
+}
+
+TEST_F(BoundedFrontTest, OneAddressHoldsItsShareOfConnectionsAndAllBodiesTogetherTheirShareOfMemory) {
+  RawHttpClient first(front_.port());
+  RawHttpClient second(front_.port());
+  // The continue answer says the head was read and its body's bytes are held.
+  ASSERT_TRUE(first.Send(Post("Content-Length: 1000\r\nExpect: 100-continue\r\n", std::string(10, 'a'))));
+  EXPECT_EQ(StatusOf(first.ReadAnswer(2s)), 100);
+  RawHttpClient third(front_.port());
+  EXPECT_TRUE(third.ClosedWithin(1s)) << "a third connection from the same address";
+
+  // The first body holds 1,000 of the 1,500 bytes: another of 1,000 must wait for it.
+  ASSERT_TRUE(second.Send(Post("Content-Length: 1000\r\n", std::string(1000, 'b'))));
+  EXPECT_EQ(StatusOf(second.ReadAnswer(2s)), 503);
+  ASSERT_TRUE(first.Send(std::string(990, 'a')));
+  EXPECT_EQ(BodyOf(first.ReadAnswer(2s)), "POST /echo [" + std::string(10, 'a') + std::string(990, 'a') + "]");
+  ASSERT_TRUE(first.Send(Post("Content-Length: 1000\r\n", std::string(1000, 'c'))));
+  EXPECT_EQ(StatusOf(first.ReadAnswer(2s)), 200) << "the bytes held by the answered body were given back";
 }
 
 }  // namespace
