@@ -177,6 +177,8 @@ void Physics::ForgetDeadColliders() {
 }
 
 void Physics::Renumber(size_t from) {
+  // The grids name entries by index.
+  triggersStale_ = solidsStale_ = true;
   for (size_t i = from; i < entries_.size(); ++i) entries_[i].collider->physicsSlot_ = static_cast<int>(i);
 }
 
@@ -235,7 +237,7 @@ void Physics::MarkBodyTree(const GameObject& node) {
   for (int i = 0; i < t.childCount(); ++i) MarkBodyTree(*t.GetChild(i)->gameObject());
 }
 
-const WorldShape& Physics::ShapeOf(Entry& e) {
+const WorldShape& Physics::ShapeOf(Entry& e, bool* changed) {
   const Mat4& matrix = e.collider->transform().localToWorldMatrix();
   Vec3 center = e.sphere ? e.sphere->center : e.box ? e.box->center : Vec3(0);
   Vec3 size = e.sphere ? Vec3(e.sphere->radius) : e.box ? e.box->size : Vec3(0);
@@ -245,37 +247,73 @@ const WorldShape& Physics::ShapeOf(Entry& e) {
   e.shapeMatrix = matrix;
   e.shapeCenter = center;
   e.shapeSize = size;
+  if (changed) *changed = true;
   return e.shape;
+}
+
+void Physics::SortEntries() {
+  movers_.clear();
+  anyTriggerMover_ = false;
+  bool triggersChanged = false;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    e.live = !e.alive.expired() && e.collider->isActiveAndEnabled();
+    e.trigger = e.collider->isTrigger;
+    const Role role = !e.live ? Role::None : e.body ? Role::Mover : e.trigger ? Role::StaticTrigger : Role::StaticSolid;
+    if (role != e.role) {
+      triggersChanged |= role == Role::StaticTrigger || e.role == Role::StaticTrigger;
+      solidsStale_ |= role == Role::StaticSolid || e.role == Role::StaticSolid;
+      e.role = role;
+    }
+    if (role == Role::Mover) {
+      movers_.push_back(BoundingBox(ShapeOf(e), static_cast<uint32_t>(i)));
+      anyTriggerMover_ |= e.trigger;
+    } else if (role == Role::StaticTrigger) {
+      ShapeOf(e, &triggersChanged);
+    }
+  }
+  if (triggersChanged || triggersStale_) {
+    statics_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].role == Role::StaticTrigger) statics_.push_back(BoundingBox(entries_[i].shape, static_cast<uint32_t>(i)));
+    }
+    staticTriggers_.Build(statics_);
+    triggersStale_ = false;
+  }
+  if (anyTriggerMover_) {
+    FileStaticSolids();
+  } else {
+    // Unwatched while no trigger moves: filed afresh when one does.
+    solidsStale_ = true;
+  }
+}
+
+void Physics::FileStaticSolids() {
+  bool changed = solidsStale_;
+  for (auto& e : entries_) {
+    if (e.role == Role::StaticSolid) ShapeOf(e, &changed);
+  }
+  if (!changed) return;
+  statics_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].role == Role::StaticSolid) statics_.push_back(BoundingBox(entries_[i].shape, static_cast<uint32_t>(i)));
+  }
+  staticSolids_.Build(statics_);
+  solidsStale_ = false;
 }
 
 /// The pairs touching now, in the order of the colliders' registration (first member, then
 /// second), each with its trigger first.
 void Physics::FindTouching(std::vector<Pair>& now) {
-  sweep_.clear();
-  triggerBodies_.clear();
   found_.clear();
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    Entry& e = entries_[i];
-    e.live = !e.alive.expired() && e.collider->isActiveAndEnabled();
-    e.trigger = e.collider->isTrigger;
-    if (!e.live || (!e.trigger && !e.body)) continue;
-    auto id = static_cast<uint32_t>(i);
-    sweep_.push_back(BoundingBox(ShapeOf(e), id));
-    if (e.trigger && e.body) triggerBodies_.push_back(id);
-  }
-  ForEachOverlap(sweep_, [&](uint32_t a, uint32_t b) { ConsiderPair(a, b); });
-  // A trigger on a body also meets colliders that are neither, which the sweep leaves out.
-  for (uint32_t t : triggerBodies_) {
-    SweepBox around = BoundingBox(ShapeOf(entries_[t]), t);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      Entry& e = entries_[i];
-      if (!e.live || e.trigger || e.body) continue;
-      SweepBox box = BoundingBox(ShapeOf(e), static_cast<uint32_t>(i));
-      if (glm::all(glm::lessThanEqual(around.low, box.high)) && glm::all(glm::lessThanEqual(box.low, around.high))) {
-        ConsiderPair(t, box.id);
-      }
+  SortEntries();
+  for (const SweepBox& mover : movers_) {
+    staticTriggers_.ForEachOverlap(mover, [&](uint32_t id) { ConsiderPair(mover.id, id); });
+    if (entries_[mover.id].trigger) {
+      staticSolids_.ForEachOverlap(mover, [&](uint32_t id) { ConsiderPair(mover.id, id); });
     }
   }
+  ForEachOverlap(movers_, [&](uint32_t a, uint32_t b) { ConsiderPair(a, b); });
   std::sort(found_.begin(), found_.end());
   for (auto [first, second] : found_) {
     Collider* a = entries_[first].collider;

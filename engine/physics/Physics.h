@@ -1,6 +1,7 @@
 #pragma once
-// Trigger volumes and ray casts over the colliders of the scene. Trigger pairs come from a sort
-// and sweep over the colliders that can be in one (triggers and colliders of bodies).
+// Trigger volumes and ray casts over the colliders of the scene. Only colliders of moving bodies
+// look for pairs: among themselves by a sort and sweep, and against the static volumes through
+// uniform grids that are filed again only when a static volume changes.
 #include <cfloat>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/SweepAndPrune.h"
+#include "engine/physics/UniformGrid.h"
 
 namespace pel {
 
@@ -49,6 +51,7 @@ class Physics {
     Ref<Collider> trigger;
     Ref<Collider> other;
   };
+  enum class Role { None, Mover, StaticTrigger, StaticSolid };
   /// What a step works out about one registered collider, kept in the order of `colliders_`.
   struct Entry {
     Collider* collider = nullptr;
@@ -59,6 +62,8 @@ class Physics {
     bool live = false;
     bool trigger = false;
     bool body = false;
+    /// What the entry was in the last step, to tell when a grid must be filed again.
+    Role role = Role::None;
     bool shapeKnown = false;
     Mat4 shapeMatrix{1.0f};
     Vec3 shapeCenter{0, 0, 0};
@@ -75,7 +80,12 @@ class Physics {
   void Renumber(size_t from);
   void MarkBodies();
   void MarkBodyTree(const GameObject& node);
-  const WorldShape& ShapeOf(Entry& e);
+  /// The entry's world shape; `changed` is set when it differs from the last one worked out.
+  const WorldShape& ShapeOf(Entry& e, bool* changed = nullptr);
+  /// Sorts the live entries into movers and the two static kinds, filing the grids again when
+  /// a static entry came, went or changed.
+  void SortEntries();
+  void FileStaticSolids();
   void FindTouching(std::vector<Pair>& now);
   /// Keeps the two entries as a pair when they can pair and their exact shapes overlap.
   void ConsiderPair(uint32_t a, uint32_t b);
@@ -85,8 +95,13 @@ class Physics {
   std::vector<Ref<Rigidbody>> bodies_;
   std::vector<Pair> touching_;
   /// Scratch of one step, kept to spare the allocations.
-  std::vector<SweepBox> sweep_;
-  std::vector<uint32_t> triggerBodies_;
+  std::vector<SweepBox> movers_;
+  std::vector<SweepBox> statics_;
+  bool anyTriggerMover_ = false;
+  UniformGrid staticTriggers_;
+  UniformGrid staticSolids_;
+  bool triggersStale_ = true;
+  bool solidsStale_ = true;
   std::vector<std::pair<uint32_t, uint32_t>> found_;
   std::unordered_set<PairKey, PairKeyHash> wasTouching_;
   std::unordered_set<PairKey, PairKeyHash> touchingNow_;

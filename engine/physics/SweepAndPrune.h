@@ -1,6 +1,6 @@
 #pragma once
-// Sort and sweep over axis-aligned boxes: the broad phase of the trigger volumes. Boxes spread
-// over a floor meet only their neighbours along x, so a step costs about linear time.
+// Axis-aligned boxes around the trigger volumes, and a sort and sweep over them: the broad phase
+// among the few moving bodies.
 #include <algorithm>
 #include <cstdint>
 #include <vector>

@@ -76,6 +76,26 @@ TEST_F(PhysicsTest, StaticVolumesWithoutABodyDoNotReportEachOther) {
   EXPECT_TRUE(Heard().empty());
 }
 
+TEST_F(PhysicsTest, AVolumeFarLargerThanTheFloorsOthersStillReportsABody) {
+  // Small volumes over a 60 m square set the size of the broad phase's cells; the hall-wide
+  // volume and the one far off the square must still be met.
+  for (int i = 0; i < 400; ++i) {
+    GameObject* small = GameObject::Create("Small");
+    small->transform().SetPosition({static_cast<float>(i % 20) * 3 - 30, 0, static_cast<float>(i / 20) * 3 - 30});
+    small->AddComponent<SphereCollider>()->isTrigger = true;
+  }
+  GameObject* hall = MakeArea(100);
+  hall->SetTag("Hall");
+  GameObject* far = MakeArea(1);
+  far->transform().SetPosition({500, 0, 500});
+  GameObject* body = MakeBody("Player", {1.5f, 0, 1.5f});
+  Run(1);
+  EXPECT_THAT(Heard(), ElementsAre("area.Enter:Player"));
+  body->transform().SetPosition({500, 0, 500});
+  Run(1);
+  EXPECT_THAT(Heard(), ElementsAre("area.Enter:Player", "area.Exit:Player", "area.Enter:Player"));
+}
+
 TEST_F(PhysicsTest, EventsOfOneStepFollowTheOrderTheVolumesWereEnabledIn) {
   // Enabled east to west, so their order along the floor is the reverse of it.
   for (float x : {3.0f, 1.0f, -1.0f}) {
