@@ -31,16 +31,17 @@ void OnModelList(const std::optional<ModelListByAirport>& list) {
   GameMgr* self = GameMgr::Instance();
   if (!self || !list) return;
   for (const ModelListItem& entry : list->modelList) {
-    if (self->userARMapData) {
-      self->userARMapData->modelId = entry.modelId;
-      self->userARMapData->projectId = entry.projectId;
-    }
     int mapId = 0;
     int poiId = 0;
     if (!ParseProjectId(entry.projectId, mapId, poiId)) {
       Debug::LogError("projectId is not two decimal integers joined by '&': \"" + entry.projectId +
                       "\"; the model list stops here");
       return;
+    }
+    // Copied only now: a refused entry must not put its model's content on a loaded floor.
+    if (self->userARMapData) {
+      self->userARMapData->modelId = entry.modelId;
+      self->userARMapData->projectId = entry.projectId;
     }
     GlobalValues::MapID = mapId;
     GlobalValues::PoiID = poiId;

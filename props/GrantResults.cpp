@@ -1,6 +1,8 @@
 #include "props/GrantResults.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "backend/NetWorkManager.h"
 #include "core/GameMgr.h"
@@ -18,14 +20,19 @@ void LogResult(const GainResultListItem& result) {
   Debug::LogError(line + std::to_string(result.couponId));
 }
 
-/// Several names being fetched at once; the text is whole once every one has arrived.
+/// The names of a chest's granted coupons, shown once all have arrived or the wait is over.
 struct NameCollection {
-  std::vector<std::string> names;
+  std::string prop;
+  std::vector<GainResultListItem> results;
+  std::vector<int> ids;
+  std::vector<std::optional<std::string>> names;
   size_t missing = 0;
-  std::string Joined() const {
+  bool shown = false;
+  void Show() {
+    if (std::exchange(shown, true)) return;
     std::string text;
-    for (const std::string& name : names) text += name + "\n";
-    return text;
+    for (size_t i = 0; i < ids.size(); ++i) text += names[i].value_or(std::to_string(ids[i])) + "\n";
+    GrantResults::ShowInTips(true, prop, results, text);
   }
 };
 
@@ -52,39 +59,35 @@ void GrantResults::ShowSingle(const std::string& prop, const GainCoupon& answer,
   const GainResultListItem first = answer.gainResultList.front();
   LogResult(first);
   if (!IsGranted(first)) {
-    if (UITipsMgr* tips = UIMgr::Tips()) tips->SetNoCouponTipsState(true, std::string(kSoldOut), std::move(closed));
-    Report(prop, {first}, kSoldOut);
+    ShowInTips(false, prop, {first}, kSoldOut, std::move(closed));
     return;
   }
   WithCouponName(first.couponId, [prop, first, closed](const std::string& name) {
     const std::string shown = Utf16Length(name) > kNameUnits ? CutName(name) + "\n" : name;
-    if (UITipsMgr* tips = UIMgr::Tips()) tips->SetGainCouponTipsState(true, shown, closed);
-    Report(prop, {first}, shown);
+    ShowInTips(true, prop, {first}, shown, closed);
   });
 }
 
 void GrantResults::ShowSeveral(const std::string& prop, const GainCoupon& answer, std::function<void()> nothingClosed) {
-  const std::vector<GainResultListItem> results = answer.gainResultList;
   auto collection = std::make_shared<NameCollection>();
-  std::vector<int> granted;
-  for (const GainResultListItem& result : results) {
+  collection->prop = prop;
+  collection->results = answer.gainResultList;
+  for (const GainResultListItem& result : answer.gainResultList) {
     LogResult(result);
-    if (IsGranted(result)) granted.push_back(result.couponId);
+    if (IsGranted(result)) collection->ids.push_back(result.couponId);
   }
-  if (granted.empty()) {
-    if (UITipsMgr* tips = UIMgr::Tips()) tips->SetNoCouponTipsState(true, std::string(kNothingGranted), nothingClosed);
-    Report(prop, results, kNothingGranted);
+  if (collection->ids.empty()) {
+    ShowInTips(false, prop, collection->results, kNothingGranted, std::move(nothingClosed));
     return;
   }
-  collection->names.resize(granted.size());
-  collection->missing = granted.size();
-  for (size_t i = 0; i < granted.size(); ++i) {
-    WithCouponName(granted[i], [prop, results, collection, i](const std::string& name) {
+  collection->names.resize(collection->ids.size());
+  collection->missing = collection->ids.size();
+  // A name whose fetch fails never arrives; the chest shows the others rather than nothing.
+  if (UIMgr* root = UIMgr::Instance()) UIMgr::RunLater(*root, kNameWaitSeconds, [collection] { collection->Show(); });
+  for (size_t i = 0; i < collection->ids.size(); ++i) {
+    WithCouponName(collection->ids[i], [collection, i](const std::string& name) {
       collection->names[i] = CutName(name);
-      if (--collection->missing > 0) return;
-      const std::string shown = collection->Joined();
-      if (UITipsMgr* tips = UIMgr::Tips()) tips->SetGainCouponTipsState(true, shown, {});
-      Report(prop, results, shown);
+      if (--collection->missing == 0) collection->Show();
     });
   }
 }
@@ -98,6 +101,21 @@ void GrantResults::ShowToast(const std::string& prop, const GainCoupon& answer) 
   UITipsMgr* tips = UIMgr::Tips();
   if (UIToastTips* toast = tips ? tips->m_UIToastTips.Get() : nullptr) toast->Show(std::string(shown), {});
   Report(prop, {first}, shown);
+}
+
+void GrantResults::ShowInTips(bool granted, const std::string& prop, std::vector<GainResultListItem> results,
+                              const std::string& text, std::function<void()> closed) {
+  UITipsMgr* tips = UIMgr::Tips();
+  if (!tips) return;
+  auto shown = [prop, results = std::move(results), text, closed = std::move(closed)] {
+    Report(prop, results, text);
+    if (closed) closed();
+  };
+  if (granted) {
+    tips->SetGainCouponTipsState(true, text, std::move(shown));
+  } else {
+    tips->SetNoCouponTipsState(true, text, std::move(shown));
+  }
 }
 
 void GrantResults::Report(const std::string& prop, const std::vector<GainResultListItem>& results, const std::string& shown) {

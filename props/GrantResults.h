@@ -4,7 +4,8 @@
 //
 // A result is granted only when its `gainResult` is "success". A granted coupon is shown by its
 // `couponName` from GameMgr::couponDic, fetched first when missing; names are cut to 15 UTF-16
-// units. Nothing is shown for a grant that never answers, nor while a name fetch is unanswered.
+// units. Nothing is shown for a grant that never answers. Results shown in tips count as shown
+// (for the observer) once the tips' show has completed, so a show the tips ignore is not counted.
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ class GrantResults {
   static constexpr const char* kNothingGranted = "哇啊，空空如也！";
   static constexpr const char* kToastGranted = "领取成功";
   static constexpr const char* kToastFailed = "领取失败";
+  /// How long the chest waits for its coupons' names before showing what it has.
+  static constexpr double kNameWaitSeconds = 5;
 
   /// Whether `result` is a grant.
   static bool IsGranted(const GainResultListItem& result);
@@ -46,12 +49,18 @@ class GrantResults {
   /// tips' show completes.
   static void ShowSingle(const std::string& prop, const GainCoupon& answer, std::function<void()> closed = {});
   /// Several coupons (the chest): one log line per result; the gain tips with every granted
-  /// name followed by a line break, once all names are known; none granted (also an empty list):
+  /// name followed by a line break, once all names are known or after kNameWaitSeconds, with
+  /// the coupon id in place of a name that has not arrived; none granted (also an empty list):
   /// the no-coupon tips with "哇啊，空空如也！", whose show completion runs `nothingClosed`.
   static void ShowSeveral(const std::string& prop, const GainCoupon& answer, std::function<void()> nothingClosed = {});
   /// The red packet: the toast "领取成功" or "领取失败" from the first result, log "领券成功:" or
   /// "领券失败:" + its id. An empty result list shows nothing.
   static void ShowToast(const std::string& prop, const GainCoupon& answer);
+
+  /// Shows `text` in the gain tips (`granted`) or the no-coupon tips; once their show completes,
+  /// `results` count as shown with `text` and `closed` runs.
+  static void ShowInTips(bool granted, const std::string& prop, std::vector<GainResultListItem> results,
+                         const std::string& text, std::function<void()> closed = {});
 
   /// Told of every result shown, with its text; for tools that watch a run. Main thread only.
   static inline std::function<void(const GrantShown&)> observer;

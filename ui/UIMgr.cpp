@@ -76,11 +76,10 @@ void UIMgr::Init() {
 
 void UIMgr::GameUIPause() {
   UIPanelMgr* panels = m_UIPanelMgr.Get();
-  if (!panels) return;
-  if (UIPanelBase* content = panels->m_UIARContentPanel.Get()) content->Hide(0, {});
+  if (UIPanelBase* content = panels ? panels->m_UIARContentPanel.Get() : nullptr) content->Hide(0, {});
   if (GameMgr* game = GameMgr::Instance()) game->signalIndex = 0;
   if (UIPanelBase::stopNavigation) UIPanelBase::stopNavigation();
-  if (UIMainPanel* main = panels->m_MainPanel.Get()) main->ReFreshSignalIcon(0);
+  if (UIMainPanel* main = panels ? panels->m_MainPanel.Get() : nullptr) main->ReFreshSignalIcon(0);
 }
 
 }  // namespace pel

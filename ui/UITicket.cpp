@@ -108,23 +108,19 @@ void UITicket::OnBtnGetClick() {
 void UITicket::ShowResult(const GainCoupon& answer) {
   if (answer.gainResultList.empty()) return;
   const GainResultListItem& first = answer.gainResultList.front();
-  UITipsMgr* tips = UIMgr::Tips();
   Ref<UITicket> self(this);
   auto close = [self] {
     if (self) self->HidePanel();
   };
   if (!GrantResults::IsGranted(first)) {
-    if (tips) tips->SetNoCouponTipsState(true, std::string(GrantResults::kSoldOut), close);
+    GrantResults::ShowInTips(false, standName_, {first}, GrantResults::kSoldOut, close);
     Debug::LogError("领券失败：" + std::to_string(couponId));
-    GrantResults::Report(standName_, {first}, GrantResults::kSoldOut);
     return;
   }
   GameMgr* game = GameMgr::Instance();
   auto known = game ? game->couponDic.find(first.couponId) : decltype(game->couponDic.end()){};
   if (game && known != game->couponDic.end()) {
-    const std::string name = GrantResults::CutName(known->second.couponName);
-    if (tips) tips->SetGainCouponTipsState(true, name, close);
-    GrantResults::Report(standName_, {first}, name);
+    GrantResults::ShowInTips(true, standName_, {first}, GrantResults::CutName(known->second.couponName), close);
   } else {
     GrantResults::Report(standName_, {first}, "");
   }

@@ -1,5 +1,7 @@
 #include "ui/UITipsBase.h"
 
+#include <utility>
+
 #include "engine/core/GameObject.h"
 #include "ui/UIChildren.h"
 #include "ui/UIMgr.h"
@@ -39,7 +41,11 @@ void UITipsBase::SetContent(const TipsContent& value) {
 }
 
 bool UITipsBase::ShowAnimated(const TipsContent& content, std::function<void()> action) {
-  if (isMove) return false;
+  if (isMove) {
+    // A result arriving while the previous one folds away is shown, not lost.
+    if (hiding_) laterShow_ = LaterShow{content, std::move(action)};
+    return false;
+  }
   isMove = true;
   gameObject()->SetActive(true);
   SetContent(content);
@@ -49,8 +55,12 @@ bool UITipsBase::ShowAnimated(const TipsContent& content, std::function<void()> 
 }
 
 bool UITipsBase::HideAnimated(std::function<void()> action) {
-  if (isMove) return false;
+  if (isMove) {
+    if (hiding_) laterShow_.reset();
+    return false;
+  }
   isMove = true;
+  hiding_ = true;
   if (Animator* animator = m_animator.Get()) animator->Play("Hide");
   CompleteLater(std::move(action));
   UITipsMgr* tips = UIMgr::Tips();
@@ -64,8 +74,10 @@ void UITipsBase::CompleteLater(std::function<void()> action) {
     UITipsBase* tips = self.Get();
     if (!tips) return;
     tips->isMove = false;
+    tips->hiding_ = false;
     if (tips->hideAction) tips->hideAction();
     if (action) action();
+    if (auto later = std::exchange(tips->laterShow_, std::nullopt)) tips->Show(later->content, std::move(later->action));
   });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Base of the tips: small overlays with an animated show and hide whose completion runs 0.3 s
-// later, an optional exit button "BtnExit" and an optional text "ContentText".
+// later, an optional exit button "BtnExit" and an optional text "ContentText". A show asked for
+// while a hide runs is kept (the last one) and shown when the hide ends; one asked for while a
+// show runs is ignored.
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +36,7 @@ class UITipsBase : public Component {
   /// "ContentText"; each may be absent.
   virtual void Init();
   /// Activates the tips, sets `content` as its text and plays "Show"; `action` runs 0.3 s later.
+  /// During a hide, it waits for the hide's end.
   virtual void Show(const TipsContent& content, std::function<void()> action);
   /// Plays "Hide" and deactivates the shared backdrop at once; `action` runs 0.3 s later.
   virtual void Hide(std::function<void()> action);
@@ -43,13 +46,20 @@ class UITipsBase : public Component {
   void SetContent(const TipsContent& value);
 
  protected:
-  /// The base show; false when ignored because an animation runs.
+  /// The base show; false when ignored or kept for later because an animation runs.
   bool ShowAnimated(const TipsContent& content, std::function<void()> action);
-  /// The base hide; false when ignored because an animation runs.
+  /// The base hide; false when ignored because an animation runs. A hide asked for during a
+  /// hide drops the show kept for its end.
   bool HideAnimated(std::function<void()> action);
 
  private:
+  struct LaterShow {
+    TipsContent content;
+    std::function<void()> action;
+  };
   void CompleteLater(std::function<void()> action);
+  bool hiding_ = false;
+  std::optional<LaterShow> laterShow_;
 };
 
 }  // namespace pel

@@ -204,27 +204,37 @@ class TapStep : public ScenarioStep {
   Touch touch_;
 };
 
+/// Touches the first shown of one or more UI elements (a result shows in one of two tips).
 class TapUIStep : public ScenarioStep {
  public:
-  explicit TapUIStep(std::string path) : path_(std::move(path)) {}
-  std::string Describe() const override { return "tap UI " + path_; }
+  explicit TapUIStep(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  std::string Describe() const override { return "tap UI " + Joined(""); }
   StepState Advance(ScenarioContext& c, std::string& error) override {
     if (!found_) {
       UIMgr* ui = UIMgr::Instance();
-      Transform* element = ui ? ui->transform().Find("Canvas/UI/" + path_) : nullptr;
-      const auto* rect = element ? element->gameObject()->GetComponent<RectTransform>() : nullptr;
-      if (!rect || !element->gameObject()->activeInHierarchy()) {
-        error = "no UI element shown at \"" + path_ + "\"";
+      for (const std::string& path : paths_) {
+        Transform* element = ui ? ui->transform().Find("Canvas/UI/" + path) : nullptr;
+        const auto* rect = element ? element->gameObject()->GetComponent<RectTransform>() : nullptr;
+        if (!rect || !element->gameObject()->activeInHierarchy()) continue;
+        at_ = rect->worldRect().center();
+        found_ = true;
+        break;
+      }
+      if (!found_) {
+        error = "no UI element shown at " + Joined("\"");
         return StepState::Failed;
       }
-      at_ = rect->worldRect().center();
-      found_ = true;
     }
     return touch_.Press(c.world, at_) ? StepState::Done : StepState::Running;
   }
 
  private:
-  std::string path_;
+  std::string Joined(const std::string& quote) const {
+    std::string text;
+    for (const std::string& path : paths_) text += (text.empty() ? "" : " or ") + quote + path + quote;
+    return text;
+  }
+  std::vector<std::string> paths_;
   bool found_ = false;
   Vec2 at_{0, 0};
   Touch touch_;
@@ -308,7 +318,9 @@ std::unique_ptr<ScenarioStep> ParsePlay(const JsonValue& step, std::string& erro
     return std::make_unique<WalkToObjectStep>(std::move(s), kBoothReachMetres);
   };
   auto tap = [](std::string s) -> std::unique_ptr<ScenarioStep> { return std::make_unique<TapStep>(std::move(s)); };
-  auto tapUI = [](std::string s) -> std::unique_ptr<ScenarioStep> { return std::make_unique<TapUIStep>(std::move(s)); };
+  auto tapUI = [](std::string s) -> std::unique_ptr<ScenarioStep> {
+    return std::make_unique<TapUIStep>(std::vector<std::string>{std::move(s)});
+  };
   auto play = MakePlayStep(name.asString(), win, walk, tap, tapUI);
   if (!play) error = "needs \"红包雨游戏\", \"拼图游戏\" or \"飞刀游戏\"";
   return play;
@@ -369,9 +381,19 @@ const std::vector<StepKind>& Kinds() {
        [](const JsonValue& v, std::string& error) {
          return Text(v, error, [](std::string s) { return std::make_unique<TapStep>(std::move(s)); });
        }},
-      {"tapUI", "{\"tapUI\": \"PATH\"}", "touch the centre of the UI element at that path under Canvas/UI",
-       [](const JsonValue& v, std::string& error) {
-         return Text(v, error, [](std::string s) { return std::make_unique<TapUIStep>(std::move(s)); });
+      {"tapUI", "{\"tapUI\": \"PATH\" | [\"PATH\", ...]}",
+       "touch the centre of the UI element at that path under Canvas/UI (of a list, the first one shown)",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         std::vector<std::string> paths;
+         if (v.kind() == JsonValue::Kind::String) paths.push_back(v.asString());
+         for (const JsonValue& p : v.kind() == JsonValue::Kind::Array ? v.items() : std::vector<JsonValue>{}) {
+           if (p.kind() == JsonValue::Kind::String) paths.push_back(p.asString());
+         }
+         if (paths.empty() || (v.kind() == JsonValue::Kind::Array && paths.size() != v.items().size())) {
+           error = "needs a UI path or a list of UI paths";
+           return nullptr;
+         }
+         return std::make_unique<TapUIStep>(std::move(paths));
        }},
       {"key", "{\"key\": \"NAME\"}", "press and release a key (Escape is the back key, Space a test fix)",
        [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {

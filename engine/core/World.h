@@ -7,6 +7,7 @@
 //   2. Update of every live component, in creation order (Start first, once)
 //   3. routines whose waits are over resume, in the order they were started
 //   4. trigger volumes step (enter / leave events) and pointer-down rays from the main camera
+//      (none for a press on a UI raycast target)
 //   5. LateUpdate of every live component
 //   6. before-render hooks, then the renderer (when one is attached)
 //   7. routines waiting for the end of the frame resume

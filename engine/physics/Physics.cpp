@@ -7,6 +7,7 @@
 #include "engine/core/Guarded.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 
 namespace pel {
 namespace {
@@ -344,6 +345,8 @@ size_t Physics::PairKeyHash::operator()(const PairKey& k) const {
 void Physics::DeliverPointerDown() {
   Input& input = World::Get().input();
   if (!input.GetMouseButtonDown(0)) return;
+  // A press on a UI element belongs to the UI, not to what lies behind it.
+  if (const EventSystem* events = EventSystem::current(); events && events->IsPointerOverGameObject()) return;
   Camera* camera = Camera::main();
   if (!camera) return;
   Ray ray = camera->ScreenPointToRay(input.mousePosition());

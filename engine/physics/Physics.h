@@ -34,7 +34,8 @@ class Physics {
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = FLT_MAX,
                bool hitTriggers = true) const;
 
-  /// Step 4 of the frame: enter and leave events for trigger volumes, then pointer-down.
+  /// Step 4 of the frame: enter and leave events for trigger volumes, then pointer-down (not
+  /// for a press over a UI raycast target).
   void Step();
 
  private:

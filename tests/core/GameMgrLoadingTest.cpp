@@ -74,11 +74,13 @@ TEST_F(GameMgrLoadingTest, TheProjectIdSetsTheMapIdsAndAMalformedOneStopsTheList
     std::vector<std::string> ids;
     int mapId, poiId;
     std::vector<std::string> floorsAsked;
+    /// The model whose scene list the loaded floor asks for.
+    int modelId;
   };
   const std::vector<std::string> first = {"/maps/floor0.pelorin"};
-  for (const Case& c : {Case{{"120&35"}, 120, 35, first}, Case{{"7&8", "x&1", "9&9"}, 7, 8, first},
-                        Case{{"7&8", "12&", "9&9"}, 7, 8, first}, Case{{"7&8", "3&4&5", "9&9"}, 7, 8, first},
-                        Case{{"1&2", "3&4"}, 3, 4, {"/maps/floor0.pelorin", "/maps/floor1.pelorin"}}}) {
+  for (const Case& c : {Case{{"120&35"}, 120, 35, first, 1}, Case{{"7&8", "x&1", "9&9"}, 7, 8, first, 1},
+                        Case{{"7&8", "12&", "9&9"}, 7, 8, first, 1}, Case{{"7&8", "3&4&5", "9&9"}, 7, 8, first, 1},
+                        Case{{"1&2", "3&4"}, 3, 4, {"/maps/floor0.pelorin", "/maps/floor1.pelorin"}, 2}}) {
     SCOPED_TRACE(c.ids.back());
     GlobalValues::MapID = 163;
     GlobalValues::PoiID = 109;
@@ -93,9 +95,38 @@ TEST_F(GameMgrLoadingTest, TheProjectIdSetsTheMapIdsAndAMalformedOneStopsTheList
     for (const auto& r : floors.received()) asked.push_back(r.path);
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, c.floorsAsked);
+    ASSERT_TRUE(game->userARMapData);
+    EXPECT_EQ(game->userARMapData->modelId, c.modelId) << "a refused entry's ids are not copied";
+    EXPECT_EQ(game->userARMapData->projectId, c.ids[static_cast<size_t>(c.modelId - 1)]);
     GameObject::Destroy(game->gameObject());
     Run(1, kFrame);
   }
+}
+
+TEST_F(GameMgrLoadingTest, OnAndroidTheSceneListWaitsForAFreshHeaderFromTheHostAndCarriesIt) {
+  world().application().SetPlatform(RuntimePlatform::Android);
+  auto host = std::make_shared<test::RecordingHost>();
+  SetHost(world(), host);
+  test::RecordingServer backend(R"({"resultCode":"200","success":true,"resultData":{"sceneList":[]}})");
+  game_->runAtWindow = false;
+  game_->apiUrl = backend.base();
+  game_->header.uid = "stale";
+  game_->userARMapData = UserARMapData{};
+  game_->userARMapData->modelId = 5;
+  game_->LoadARMapCallBack();
+  RunUntilReceived(backend, 1, 30);
+  EXPECT_TRUE(backend.received().empty()) << "nothing is asked before the host's header";
+  ASSERT_EQ(host->Kinds(), std::vector<std::string>{"unityCallHeader"});
+  HeaderRequestData answer = *FromJson<HeaderRequestData>(host->calls.back().payload);
+  answer.value.uid = "fresh";
+  game_->SendHeaderToUnity(ToJson(answer));
+  RunUntilReceived(backend, 1);
+  ASSERT_EQ(backend.received().size(), 1u);
+  EXPECT_THAT(backend.received()[0].path, ::testing::EndsWith("/ar/querySceneListByModel"));
+  const auto request = JsonValue::Parse(backend.received()[0].body);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->At("header.uid")->asString(), "fresh");
+  EXPECT_EQ(request->At("request.modelId")->asInteger(), 5);
 }
 
 TEST_F(GameMgrLoadingTest, ItemsArePlacedInListOrderAndTheARSceneFollowsTheLastPlacerAfterATenth) {

@@ -8,6 +8,7 @@
 #include "ui/UIFirstEnterTips.h"
 #include "ui/UIHandScanVideoTips.h"
 #include "ui/UILocatedSucceedTips.h"
+#include "ui/UIMgr.h"
 #include "ui/UISignalTips.h"
 
 namespace pel {
@@ -69,6 +70,19 @@ TEST_F(GameMgrLocateTest, FixesClimbOneLevelASecondAndSilenceDecaysToALossAtFort
   ASSERT_EQ(located_.size(), 6u) << "five accepted fixes and one loss";
   EXPECT_EQ(located_.back(), std::make_pair(Seconds() - 1, true)) << "raised at the loss, a second ago";
   EXPECT_EQ(located_.back().first, static_cast<int>(std::lround(lastFix + 40)));
+
+  game_->MapLocateSucceed();
+  RunFor(0.4);
+  EXPECT_FALSE(tips().m_UIHandScanVideoTips->gameObject()->activeSelf()) << "a new fix hides the loss tips";
+  EXPECT_FALSE(tips().m_UISignalTips->gameObject()->activeSelf());
+  EXPECT_TRUE(MapShown());
+}
+
+TEST_F(GameMgrLocateTest, PausingTheUIDropsTheSignalEvenWithoutAPanelManager) {
+  game_->signalIndex = 2;
+  UIMgr::Instance()->m_UIPanelMgr = {};
+  UIMgr::Instance()->GameUIPause();
+  EXPECT_EQ(game_->signalIndex, 0);
 }
 
 TEST_F(GameMgrLocateTest, UnlocatedTheLossRepeatsEveryThirtySecondsUntilAFix) {

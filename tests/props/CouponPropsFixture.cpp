@@ -14,6 +14,7 @@
 #include "props/RedPackageController.h"
 #include "props/TicketGenerator.h"
 #include "props/TreatureController.h"
+#include "ui/UILoadSliderPanel.h"
 
 namespace pel::test {
 
@@ -36,6 +37,8 @@ void CouponPropsTest::SetUp() {
   ASSERT_FALSE(backend_->base().empty()) << "the backend did not start";
   game_->apiUrl = backend_->base();
   game_->header.uid = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  // Loaded, as when a traveller taps: the loading screen would take the pointer.
+  panels().m_LoadSliderPanel->gameObject()->SetActive(false);
   GrantResults::observer = [this](const GrantShown& s) { shown_.push_back(s); };
   logId_ = Debug::AddListener([this](const std::string& line, const std::string&, LogType) { log_.push_back(line); });
 }

@@ -1,5 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "content/ResourceManager.h"
 #include "core/GlobalDataTools.h"
@@ -150,11 +155,25 @@ TEST_F(CouponGrantTest, ADiamondTappedThroughTheCameraGrantsOnceAndIsGoneForTheR
   ASSERT_TRUE(held);
   EXPECT_EQ(held->isGained, 1);
   EXPECT_EQ(held->gotQuantity, 1) << "one grant for two taps";
+  RunUntil([&] { return !shown_.empty(); });
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].prop, "钻石");
   EXPECT_TRUE(shown_[0].granted);
   while (root.activeSelf() && Now() < tapped + 3) RunRealTime(0.05);
   EXPECT_NEAR(Now() - tapped, DimandController::kRootOffSeconds, 0.1);
+}
+
+TEST_F(CouponGrantTest, ATapOnTipsInFrontOfADiamondStaysWithTheTips) {
+  GameObject& root = PlaceSample("diamond.pelorin", "Diamond", "钻石", 201, {"1001"});
+  Arrive(root);
+  tips().SetGainCouponTipsState(true, std::string("咖啡券"), {});
+  RunFor(0.4);
+  TapThroughCamera(Body(root));
+  EXPECT_TRUE(Body(root).activeSelf()) << "the tips cover the diamond";
+  Tap(*tips().m_UIGainCouponTips->m_BtnExit->gameObject());
+  RunFor(0.4);
+  TapThroughCamera(Body(root));
+  EXPECT_FALSE(Body(root).activeSelf()) << "taken once nothing covers it";
 }
 
 TEST_F(CouponGrantTest, ADiamondWithoutCouponsSendsNothingAndStillGoesAtTwoSeconds) {
@@ -192,6 +211,7 @@ TEST_F(CouponGrantTest, AChestTappedTwiceAsksForHeadersOnceThenGrantsAndShowsThe
   EXPECT_EQ(Ledger(1002)->gotQuantity, 1);
   EXPECT_EQ(Ledger(1003)->isGained, 0) << "out of stock";
   EXPECT_EQ(Logged("领券失败：---"), std::vector<std::string>{"领券失败：---1003"});
+  RunUntil([&] { return !shown_.empty(); });
   ASSERT_EQ(shown_.size(), 2u);
   EXPECT_TRUE(shown_[0].granted);
   EXPECT_FALSE(shown_[1].granted);
@@ -258,6 +278,82 @@ TEST_F(CouponGrantTest, TheFirstRedPacketPictureLoadedStaysOnThePacketForEveryLa
   const std::string cache = ResourceManager::Instance()->saveFilePath;
   EXPECT_TRUE(std::filesystem::exists(cache + "coupon.png"));
   EXPECT_FALSE(std::filesystem::exists(cache + "store.png")) << "the later picture is never fetched";
+}
+
+/// Serves one picture over loopback, each answer `delay` late.
+class SlowPictureServer {
+ public:
+  SlowPictureServer(const std::string& file, std::chrono::milliseconds delay) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    server_.Get(".*", [picture = bytes.str(), delay](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(delay);
+      res.set_content(picture, "image/png");
+    });
+    const int port = server_.bind_to_any_port("127.0.0.1");
+    base_ = "http://127.0.0.1:" + std::to_string(port);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~SlowPictureServer() {
+    server_.stop();
+    thread_.join();
+  }
+  const std::string& base() const { return base_; }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  std::string base_;
+};
+
+TEST_F(CouponGrantTest, OfTwoRedPacketPicturesLoadingAtOnceTheFirstToArriveStays) {
+  SlowPictureServer slow(std::string(PELORIN_CONTENT_DIR) + "/pictures/coupon.png", std::chrono::milliseconds(400));
+  GameObject* camera = GameObject::Create("Main Camera");
+  RedPackage3DManager* manager = RedPackage3DManager::Create(*camera);
+  GameObject& first = PlaceSample("red_package.pelorin", "RedPackage", "红包一", 208, {"1012"});
+  GameObject& second = PlaceSample("red_package.pelorin", "RedPackage", "红包二", 209, {"1012"}, {20, 0, 5});
+  Body(first).GetComponent<RedPackageController>()->propIcon = slow.base() + "/late/coupon.png";
+  Body(second).GetComponent<RedPackageController>()->propIcon = backend_->base() + "/content/pictures/store.png";
+  RedPackage3D& packet = *manager->m_RedPackage3D;
+  Arrive(first);
+  Arrive(second);
+  RunUntil([&] { return packet.defaultTex != nullptr; });
+  ASSERT_TRUE(packet.defaultTex);
+  EXPECT_EQ(packet.defaultTex->width, 320) << "store.png arrived first";
+  RunRealTime(0.6);
+  EXPECT_TRUE(std::filesystem::exists(ResourceManager::Instance()->saveFilePath + "coupon.png")) << "the late one arrived";
+  EXPECT_EQ(packet.defaultTex->width, 320) << "and did not replace it";
+  EXPECT_EQ(packet.m_CouponMesh->material()->mainTexture(), packet.defaultTex);
+}
+
+TEST_F(CouponGrantTest, AResultCountsAsShownOnlyWhenItsTipsShowIt) {
+  Know(1, "咖啡券");
+  Know(2, "书店券");
+  Know(3, "快餐券");
+  GrantResults::ShowSingle("钻石", Answer({{1, "success"}}));
+  RunFor(0.1);
+  GrantResults::ShowSingle("钻石", Answer({{2, "success"}}));
+  RunFor(0.5);
+  EXPECT_EQ(Seen(), "gain: 咖啡券") << "tips asked for again while showing show once";
+  GrantResults::ShowSingle("宝箱", Answer({{3, "success"}}));
+  RunFor(0.7);
+  EXPECT_EQ(Seen(), "gain: 快餐券") << "shown once the first tips have folded";
+  std::vector<std::string> reported;
+  for (const GrantShown& g : shown_) reported.push_back(g.prop + " " + g.shown);
+  EXPECT_THAT(reported, ElementsAre("钻石 咖啡券", "宝箱 快餐券"));
+}
+
+TEST_F(CouponGrantTest, AChestShowsTheNamesThatArrivedAndTheIdsOfTheRestAfterTheNameWait) {
+  Know(1, "咖啡券");
+  game_->apiUrl = test::RefusedBase();
+  GrantResults::ShowSeveral("宝箱", Answer({{1, "success"}, {2, "success"}, {3, "out of stock"}}));
+  RunFor(GrantResults::kNameWaitSeconds - 0.1);
+  EXPECT_EQ(Seen(), "") << "waiting for the second name";
+  RunFor(0.5);
+  EXPECT_EQ(Seen(), "gain: 咖啡券\n2\n");
+  ASSERT_EQ(shown_.size(), 3u);
+  EXPECT_EQ(shown_[1].shown, "咖啡券\n2\n");
 }
 
 TEST_F(CouponGrantTest, AGrantThatNeverAnswersShowsNothingAndThePropIsGoneAllTheSame) {

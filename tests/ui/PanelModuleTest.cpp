@@ -246,8 +246,6 @@ class DrawingTest : public PanelModuleTest {
     drawing_->m_target = GameObject::CreateTemplate("Line");
     drawing_->m_target->AddComponent<LineRenderer>();
     zone_ = GameObject::Create("Zone");
-    // The loading screen would take the pointer.
-    panels().m_LoadSliderPanel->gameObject()->SetActive(false);
     Run(1, kFrame);
     drawing_->SetDrawLineState(&zone_->transform());
     Drawing().Show(0, {});

@@ -69,6 +69,25 @@ TEST_F(UITipsTest, ASecondToastReplacesTheTextAndGoesWithTheFirstTimer) {
   EXPECT_TRUE(Shown("UIToastTips")) << "the second toast's timer went with the tips";
 }
 
+TEST_F(UITipsTest, AResultAskedForWhileTheTipsHideShowsWhenTheHideEndsUnlessAHideFollows) {
+  int shown = 0;
+  tips().SetGainCouponTipsState(true, std::string("one"), {});
+  RunFor(0.4);
+  tips().SetGainCouponTipsState(true, std::string("two"), [&] { ++shown; });
+  RunFor(0.3);
+  ASSERT_TRUE(Shown("UIGainCouponTips")) << "shown again as the hide ends";
+  EXPECT_EQ(TextOf("UIGainCouponTips/ContentText"), "two");
+  EXPECT_EQ(shown, 0);
+  RunFor(0.3);
+  EXPECT_EQ(shown, 1) << "its completion runs after its own show";
+
+  tips().SetGainCouponTipsState(true, std::string("three"), [&] { ++shown; });
+  tips().SetGainCouponTipsState(false, {}, {});
+  RunFor(1);
+  EXPECT_EQ(TextOf("UIGainCouponTips/ContentText"), "two") << "the later hide wins";
+  EXPECT_EQ(shown, 1);
+}
+
 TEST_F(UITipsTest, TheARCountIsShownOnceUntilItIsHidden) {
   UIARCountTips& count = *tips().m_UIARCountTips;
   count.Show("12", {});

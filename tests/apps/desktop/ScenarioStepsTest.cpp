@@ -17,6 +17,7 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
            Case{R"([{"walkTo": [1]}])", "step 1: \"walkTo\" needs [x, z] in metres"},
            Case{R"([{"tap": ""}])", "step 1: \"tap\" needs a non-empty text"},
            Case{R"([{"key": "F13"}])", "step 1: \"key\" needs a key name"},
+           Case{R"([{"tapUI": ["A", 1]}])", "step 1: \"tapUI\" needs a UI path or a list of UI paths"},
            Case{R"([{"wait": 1, "tap": "x"}])", "step 1: a step is an object with one member"},
            Case{R"([{"play": "扫雷"}])", "step 1: \"play\" needs \"红包雨游戏\", \"拼图游戏\" or \"飞刀游戏\""},
            Case{R"([{"play": "飞刀游戏", "bot": "draw"}])", "step 1: \"play\" \"bot\" is \"win\" or \"lose\""},
@@ -32,10 +33,12 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
   std::string error;
   auto steps = ParseScenario(*JsonValue::Parse(R"([{"wait": 0.5}, {"walkTo": [1, 2]}, {"tapUI": "A/B"},
                                                    {"key": "Escape"}, {"locate": false},
-                                                   {"play": "飞刀游戏", "bot": "lose"}, {"play": "拼图游戏"}])"),
+                                                   {"play": "飞刀游戏", "bot": "lose"}, {"play": "拼图游戏"},
+                                                   {"tapUI": ["A/B", "A/C"]}])"),
                              error);
   EXPECT_EQ(error, "");
-  ASSERT_EQ(steps.size(), 7u);
+  ASSERT_EQ(steps.size(), 8u);
+  EXPECT_EQ(steps[7]->Describe(), "tap UI A/B or A/C");
   EXPECT_EQ(steps[1]->Describe(), "walk to (1, 2)");
   EXPECT_EQ(steps[5]->Describe(), "play 飞刀游戏 to lose");
   EXPECT_EQ(steps[6]->Describe(), "play 拼图游戏 to win");
