@@ -19,6 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr double kFirstRetrySeconds = 0.5;
+constexpr double kLastRetrySeconds = 30;
+
+ResourceManager::RefusalListener& Listener() {
+  static ResourceManager::RefusalListener listener;
+  return listener;
+}
+
+void Tell(const RefusedContent& refused) {
+  if (Listener()) Listener()(refused);
+}
+
 bool ReadFile(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -39,6 +51,8 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 }
 
 }  // namespace
+
+void ResourceManager::SetRefusalListener(RefusalListener listener) { Listener() = std::move(listener); }
 
 ResourceManager* ResourceManager::Instance() {
   if (auto* existing = GameObject::FindObjectOfType<ResourceManager>()) return existing;
@@ -154,7 +168,7 @@ void ResourceManager::LoadLocalProp(const std::string& url, const SceneListItem&
 }
 
 Routine ResourceManager::Download(std::string url, const char* failureLog, std::shared_ptr<HttpResponse> answer) {
-  double pause = 0.5;
+  double pause = kFirstRetrySeconds;
   for (;;) {
     auto result = std::make_shared<std::optional<HttpResponse>>();
     HttpClient::Of(World::Get()).Get(url, [result](const HttpResponse& r) { *result = r; });
@@ -167,17 +181,19 @@ Routine ResourceManager::Download(std::string url, const char* failureLog, std::
     Debug::LogError(failureLog);
     Debug::LogError((*result)->error);
     co_await WaitSeconds{pause};
-    pause = std::min(pause * 2, 30.0);
+    pause = std::min(pause * 2, kLastRetrySeconds);
   }
 }
 
 namespace {
 
 /// An HTTP error page is not a bundle: it is neither cached nor opened.
-bool Refused(const HttpResponse& response, const char* failureLog, const std::string& url) {
+bool Refused(const HttpResponse& response, const char* failureLog, RefusedContent refused) {
   if (response.status < 400) return false;
   Debug::LogError(failureLog);
-  Debug::LogError("HTTP " + std::to_string(response.status) + " " + url);
+  Debug::LogError("HTTP " + std::to_string(response.status) + " " + refused.url);
+  refused.reason = "HTTP " + std::to_string(response.status);
+  Tell(refused);
   return true;
 }
 
@@ -193,7 +209,7 @@ Routine ResourceManager::LoadNetWorkProp(std::string url, SceneListItem item, Pr
   auto answer = std::make_shared<HttpResponse>();
   Routine download = Download(url, "网络加载道具模型失败！", answer);
   co_await download;
-  if (Refused(*answer, "网络加载道具模型失败！", url)) co_return;
+  if (Refused(*answer, "网络加载道具模型失败！", {url, name, "", false})) co_return;
   if (!WriteFile(path, answer->body)) Debug::LogError("cannot write " + path);
   auto bundle = AssetBundle::LoadFromFile(path);
   std::vector<std::string> names = bundle ? bundle->GetAllAssetNames() : std::vector<std::string>{};
@@ -202,6 +218,7 @@ Routine ResourceManager::LoadNetWorkProp(std::string url, SceneListItem item, Pr
     Debug::LogError("网络加载道具模型失败！");
     Debug::LogError("not a model bundle: " + url);
     fs::remove(path, ec);
+    Tell({url, name, "not a model bundle (" + std::to_string(answer->body.size()) + " bytes)", false});
     co_return;
   }
   asset->SetName(name);
@@ -216,18 +233,33 @@ Routine ResourceManager::LoadNetWorkGround(std::string url, std::function<void()
   const std::string path = ModelCachePath(url);
   std::error_code ec;
   if (fs::is_directory(path, ec)) fs::remove_all(path, ec);
-  auto answer = std::make_shared<HttpResponse>();
-  Routine download = Download(url, "网络加载地图模型失败！", answer);
-  co_await download;
-  if (Refused(*answer, "网络加载地图模型失败！", url)) co_return;
-  if (!WriteFile(path, answer->body)) Debug::LogError("cannot write " + path);
+  // Without the floor nothing else can be shown, so a refused one is fetched again.
+  for (double pause = kFirstRetrySeconds;; pause = std::min(pause * 2, kLastRetrySeconds)) {
+    auto answer = std::make_shared<HttpResponse>();
+    Routine download = Download(url, "网络加载地图模型失败！", answer);
+    co_await download;
+    if (PlaceGround(url, *answer)) break;
+    co_await WaitSeconds{pause};
+  }
+  if (action) action();
+}
+
+bool ResourceManager::PlaceGround(const std::string& url, const HttpResponse& answer) {
+  if (Refused(answer, "网络加载地图模型失败！", {url, "", "", true})) return false;
+  const std::string path = ModelCachePath(url);
+  std::error_code ec;
+  if (!WriteFile(path, answer.body)) Debug::LogError("cannot write " + path);
   auto bundle = AssetBundle::LoadFromFile(path);
   std::shared_ptr<GameObject> ground = bundle ? bundle->LoadAsset("Ground") : nullptr;
   if (!ground) {
     Debug::LogError("网络加载地图模型失败！");
     Debug::LogError("not a floor model bundle: " + url);
     fs::remove(path, ec);
-    co_return;
+    // Each try opens the bundle again; one left open would stay listed for the run.
+    if (bundle) bundle->Unload(true);
+    const char* what = bundle ? "its \"Ground\" model does not load" : "not a bundle";
+    Tell({url, "", std::string(what) + " (" + std::to_string(answer.body.size()) + " bytes)", true});
+    return false;
   }
   GameObject* root = GameObject::Instantiate(*ground, ground->transform().localPosition(), IdentityQuat());
   GlobalDataTools& tools = GlobalDataTools::Instance();
@@ -237,7 +269,7 @@ Routine ResourceManager::LoadNetWorkGround(std::string url, std::function<void()
   bundle->Unload(false);
   Debug::LogError("网络地图模型成功读取" + root->name());
   tools.modleDic.try_emplace(url, ground);
-  if (action) action();
+  return true;
 }
 
 void ResourceManager::DeleteAllFile(const std::string& fullPath) {

@@ -13,8 +13,23 @@ namespace pel {
 
 struct HttpResponse;
 
+/// A download the manager could not use.
+struct RefusedContent {
+  std::string url;
+  /// The content item's trimmed sceneDesc; empty for the floor model.
+  std::string item;
+  /// "HTTP 404", or what is wrong with the bytes.
+  std::string reason;
+  /// Whether it is fetched again (the floor model is; a prop's bundle is not).
+  bool retried = false;
+};
+
 class ResourceManager : public Behaviour<ResourceManager> {
  public:
+  using RefusalListener = std::function<void(const RefusedContent&)>;
+  /// Told of every refused download after its log lines (tools watching a run); null: nobody.
+  static void SetRefusalListener(RefusalListener listener);
+
   using PictureCallback = std::function<void(std::shared_ptr<Texture>)>;
   /// Gets a model template (never an instance) and the content item it was asked for.
   using PropCallback = std::function<void(std::shared_ptr<GameObject>, const SceneListItem&)>;
@@ -45,7 +60,9 @@ class ResourceManager : public Behaviour<ResourceManager> {
   /// A network failure is retried without limit, waiting 0.5 s, then twice as long each time
   /// up to 30 s.
   Routine LoadNetWorkProp(std::string url, SceneListItem item, PropCallback action);
-  /// Downloads the floor model (always), instantiates its "Ground" as the map content root.
+  /// Downloads the floor model (always), instantiates its "Ground" as the map content root. A
+  /// network failure, an HTTP error or a bundle without a usable "Ground" is fetched again, with
+  /// the growing pause of LoadNetWorkProp.
   Routine LoadNetWorkGround(std::string url, std::function<void()> action);
 
   /// The cache file of a model bundle URL.
@@ -56,6 +73,9 @@ class ResourceManager : public Behaviour<ResourceManager> {
 
  private:
   void OnQuit();
+  /// The floor model from a downloaded answer made the map content root; false (logged and
+  /// told) when the answer is refused.
+  bool PlaceGround(const std::string& url, const HttpResponse& answer);
   /// Downloads `url` until an answer comes, with the growing pause between failures.
   Routine Download(std::string url, const char* failureLog, std::shared_ptr<HttpResponse> answer);
 };

@@ -143,7 +143,8 @@ std::string DesktopUsage() {
   text += ScenarioStepTable();
   text +=
       "\nExit status: 0 when the run did what was asked; 1 when the backend cannot be reached, the\n"
-      "floor does not load within the bound or a step cannot be done; 2 for a bad command line.\n";
+      "floor model is refused or does not load within the bound, --until located gets no fix, a\n"
+      "step cannot be done or the walk leaves the floor; 2 for a bad command line.\n";
   return text;
 }
 

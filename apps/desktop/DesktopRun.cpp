@@ -29,6 +29,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
+#include "engine/render/FloorPlan.h"
 #include "frontends/SelectScene.h"
 #include "servers/backend/BackendServer.h"
 
@@ -38,6 +39,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameSeconds = 1.0 / 60;
+constexpr float kWalkMarginMetres = 50;
 
 /// A fresh folder for the run's writable data, removed afterwards.
 class RunFolder {
@@ -192,6 +194,9 @@ class Session {
   std::string OutOfTime() const {
     const std::string bound = std::to_string(static_cast<int>(options_.seconds)) + " s";
     if (!watcher_.loaded()) return "the floor did not load within " + bound + " (last: " + timeline_.last() + ")";
+    if (options_.untilLocated && !Located()) {
+      return "--until located: no location fix within " + bound + " (last: " + timeline_.last() + ")";
+    }
     if (next_ < steps_.size()) return "the scenario did not finish within " + bound + " (at step " + std::to_string(next_ + 1) + ")";
     return "ok";
   }
@@ -213,12 +218,34 @@ class Session {
     if (!watcher_.loaded()) return {};
     if (next_ < steps_.size()) return AdvanceScenario();
     Tour();
-    const bool bounded = !options_.untilLoaded && !options_.untilLocated && steps_.empty();
-    return bounded ? std::string() : "ok";
+    // Until the first fix, or the bound, which is then a failure.
+    if (options_.untilLocated) return {};
+    if (options_.untilLoaded || !steps_.empty()) return "ok";
+    if (options_.scenarioFile.empty()) return {};
+    timeline_.Add("the scenario has no steps: the run ends once loaded");
+    return "ok";
+  }
+
+  /// A walk that leaves the floor by far is a broken file, not a walk to follow.
+  std::string CheckWalk() const {
+    GameObject* floor = GlobalDataTools::Instance().modleMapMgr.Get();
+    if (!walk_ || !floor) return {};
+    const Bounds bounds = RendererBounds(*floor);
+    const Vec3 margin(kWalkMarginMetres);
+    const auto stray = walk_->FirstOutside(bounds.min() - margin, bounds.max() + margin);
+    if (!stray) return {};
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  " line %d: the position (%g, %g, %g) lies more than %g m outside the floor (x %.1f to %.1f, y %.1f to "
+                  "%.1f, z %.1f to %.1f)",
+                  stray->line, stray->position.x, stray->position.y, stray->position.z, kWalkMarginMetres,
+                  bounds.min().x, bounds.max().x, bounds.min().y, bounds.max().y, bounds.min().z, bounds.max().z);
+    return options_.walkFile + text;
   }
 
   std::string AttachUser() {
     if (user_.attached() || world_.activeSceneIndex() != SelectScene::kDesktopTestScene) return {};
+    if (std::string error = CheckWalk(); !error.empty()) return error;
     const Vec3 start = options_.start ? Vec3(options_.start->x, 0, options_.start->y) : Entrance();
     std::string error;
     if (!user_.Attach(start, error)) return error;
@@ -321,7 +348,7 @@ class Session {
 
 int Finish(Session& session, const DesktopOptions& options, const std::string& outcome) {
   int status = outcome == "ok" ? 0 : 1;
-  if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", outcome.c_str());
+  if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", Printable(outcome).c_str());
   JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome, session.grants(), session.games(),
                                  session.locateSummary());
   session.panels().AddTo(report);

@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "apps/desktop/Timeline.h"
+#include "content/ResourceManager.h"
 #include "core/GlobalDataTools.h"
 #include "engine/core/World.h"
 #include "engine/json/JsonValue.h"
+#include "engine/text/Blank.h"
 #include "engine/ui/Slider.h"
 #include "ui/UILoadSliderPanel.h"
 #include "ui/UIMgr.h"
@@ -60,9 +63,24 @@ int ListedAdverts(const JsonValue& item) {
 LoadWatcher::LoadWatcher(World& world, Timeline& timeline, std::string backendUrl)
     : world_(world), timeline_(timeline), backendUrl_(std::move(backendUrl)) {
   HttpClient::Of(world_).SetObserver([this](const HttpRequest& q, const HttpResponse& r) { OnTransfer(q, r); });
+  ResourceManager::SetRefusalListener([this](const RefusedContent& refused) { OnRefused(refused); });
 }
 
-LoadWatcher::~LoadWatcher() { HttpClient::Of(world_).SetObserver(nullptr); }
+LoadWatcher::~LoadWatcher() {
+  ResourceManager::SetRefusalListener(nullptr);
+  HttpClient::Of(world_).SetObserver(nullptr);
+}
+
+void LoadWatcher::OnRefused(const RefusedContent& refused) {
+  const std::string file = FileName(refused.url);
+  if (!refused.item.empty()) {
+    timeline_.Add("could not place " + refused.item + " (" + file + "): " + refused.reason);
+    return;
+  }
+  timeline_.Add("floor model " + file + " refused: " + refused.reason + "; the module fetches it again");
+  // An error page may pass; bytes served as good that are not a floor will be served again.
+  if (refused.reason.rfind("HTTP ", 0) != 0) fatal_ = "the floor model " + file + " was refused: " + refused.reason;
+}
 
 void LoadWatcher::OnTransfer(const HttpRequest& request, const HttpResponse& response) {
   const bool backendCall = request.method == "POST" && request.url.rfind(backendUrl_, 0) == 0;
@@ -108,19 +126,27 @@ void LoadWatcher::OnSceneList(const std::string& body) {
     return;
   }
   std::map<std::string, int> types;
+  std::vector<std::string> skipped;
   for (const JsonValue& item : *items) {
     const std::string type = TextAt(item, "sceneInfo.sceneType");
     ++types[type];
     if (type == "target") ++expected_["target"].total;
     if (type == "advertise") expected_["advertise"].total += ListedAdverts(item);
     if (type != "props" && type != "game") continue;
-    for (const JsonValue& props : *ListAt(item, "propsList")) {
+    const JsonValue::Array* propsList = ListAt(item, "propsList");
+    if (!propsList) {
+      skipped.push_back(type + " item " + TrimBlanks(TextAt(item, "sceneInfo.sceneDesc")) +
+                        " has no propsList: skipped, as the module skips it");
+      continue;
+    }
+    for (const JsonValue& props : *propsList) {
       if (const JsonValue::Array* models = ListAt(props, "threeDList")) expected_["props"].total += static_cast<int>(models->size());
     }
   }
   std::string summary;
   for (const auto& [type, count] : types) summary += (summary.empty() ? "" : ", ") + std::to_string(count) + " " + type;
   timeline_.Add("scene list: " + std::to_string(items->size()) + " items (" + summary + ")");
+  for (const std::string& line : skipped) timeline_.Add(line);
 }
 
 void LoadWatcher::AfterFrame() {

@@ -9,6 +9,7 @@
 
 namespace pel {
 class World;
+struct RefusedContent;
 }
 
 namespace pel::desktop {
@@ -24,7 +25,8 @@ class LoadWatcher {
   void AfterFrame();
   /// The loading bar is full.
   bool loaded() const { return loaded_; }
-  /// Set when the run cannot go on (the backend cannot be reached or refuses); one line.
+  /// Set when the run cannot go on (the backend cannot be reached or refuses, the floor model
+  /// is unusable); one line.
   const std::string& fatal() const { return fatal_; }
 
  private:
@@ -33,6 +35,8 @@ class LoadWatcher {
     int placed = 0;
   };
   void OnTransfer(const HttpRequest& request, const HttpResponse& response);
+  /// A download the module could not use: a line, and for a floor served as good, the end.
+  void OnRefused(const RefusedContent& refused);
   void OnModelList(const std::string& body);
   void OnSceneList(const std::string& body);
   void ShowDownloads();

@@ -6,10 +6,25 @@
 
 namespace pel::desktop {
 
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      shown += c;
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+    shown += escape;
+  }
+  return shown;
+}
+
 void Timeline::Add(const std::string& event) {
   const double t = world_.time().time();
-  events_.push_back({t, event});
-  std::printf("[%8.2f s] %s\n", t, event.c_str());
+  events_.push_back({t, Printable(event)});
+  std::printf("[%8.2f s] %s\n", t, events_.back().event.c_str());
   std::fflush(stdout);
 }
 

@@ -9,6 +9,10 @@ class World;
 
 namespace pel::desktop {
 
+/// `text` with control characters (NUL among them) written as \u00XX, so a line shows all of a
+/// name and nothing in it moves the terminal.
+std::string Printable(const std::string& text);
+
 struct TimelineEvent {
   /// Frame-clock seconds of the module.
   double t = 0;
@@ -18,7 +22,7 @@ struct TimelineEvent {
 class Timeline {
  public:
   explicit Timeline(World& world) : world_(world) {}
-  /// Prints "[   1.23 s] event" on standard output and keeps it.
+  /// Prints "[   1.23 s] event" on standard output and keeps it, both Printable.
   void Add(const std::string& event);
   const std::vector<TimelineEvent>& events() const { return events_; }
   /// The last event, or empty.

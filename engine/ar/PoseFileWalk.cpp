@@ -1,6 +1,7 @@
 #include "engine/ar/PoseFileWalk.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,10 @@ std::optional<PoseFileWalk> PoseFileWalk::Load(const std::string& path, std::str
       error = path + " line " + std::to_string(number) + ": needs 14 numbers";
       return std::nullopt;
     }
+    if (!std::all_of(v, v + 14, [](double x) { return std::isfinite(static_cast<float>(x)); })) {
+      error = path + " line " + std::to_string(number) + ": holds a number beyond single precision";
+      return std::nullopt;
+    }
     const double seconds = v[1] / 1000.0;
     if (!walk.times_.empty() && seconds <= walk.times_.back()) {
       error = path + " line " + std::to_string(number) + ": the time does not increase";
@@ -36,12 +41,21 @@ std::optional<PoseFileWalk> PoseFileWalk::Load(const std::string& path, std::str
     }
     walk.times_.push_back(seconds);
     walk.poses_.push_back(ARPose{Vec3(v[11], v[12], v[13]), glm::normalize(glm::quat_cast(rotation))});
+    walk.lines_.push_back(number);
   }
   if (walk.poses_.empty()) {
     error = path + " holds no pose";
     return std::nullopt;
   }
   return walk;
+}
+
+std::optional<PoseFileWalk::Stray> PoseFileWalk::FirstOutside(Vec3 low, Vec3 high) const {
+  for (size_t i = 0; i < poses_.size(); ++i) {
+    const Vec3 p = poses_[i].position;
+    if (glm::any(glm::lessThan(p, low)) || glm::any(glm::greaterThan(p, high))) return Stray{lines_[i], p};
+  }
+  return std::nullopt;
 }
 
 ARPose PoseFileWalk::At(double seconds) const {

@@ -90,6 +90,10 @@ struct HttpClient::Transfer {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, CollectHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &response);
     if (request.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kHttpConnectTimeoutMs);
+    // A stopped peer or a stalled body would otherwise hold the transfer for ever.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, request.stallSeconds));
     if (request.method == "POST") {
       curl_easy_setopt(easy, CURLOPT_POST, 1L);
       curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());

@@ -15,6 +15,11 @@ class World;
 
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
 
+/// The web layer's own limits, which every transfer has whatever its caller sets: a connection
+/// not made within this long fails, and so does a transfer that moves no byte for this long.
+inline constexpr long kHttpConnectTimeoutMs = 10000;
+inline constexpr long kHttpStallSeconds = 10;
+
 struct HttpRequest {
   /// "GET" or "POST".
   std::string method = "GET";
@@ -22,8 +27,10 @@ struct HttpRequest {
   HttpFields headers;
   /// Sent as is (raw bytes) with POST.
   std::string body;
-  /// Whole-transfer limit in milliseconds; 0 means none.
+  /// Whole-transfer limit in milliseconds; 0 means none beyond the web layer's own.
   long timeoutMs = 0;
+  /// No byte moved for this many seconds ends the transfer as a network failure.
+  long stallSeconds = kHttpStallSeconds;
 };
 
 struct HttpResponse {

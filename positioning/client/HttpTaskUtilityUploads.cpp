@@ -15,6 +15,10 @@ namespace {
 
 constexpr const char* kSeparator = "#$&";
 
+// The library gives a request up once it is unanswered for its answer time-out (2 s in the
+// shipped config.txt) and takes no late answer, so the upload ends there too.
+constexpr long kUploadTimeoutMs = 2000;
+
 std::vector<uint8_t> Copy(const uint8_t* buffer, int32_t size) {
   return buffer && size > 0 ? std::vector<uint8_t>(buffer, buffer + size) : std::vector<uint8_t>();
 }
@@ -26,6 +30,7 @@ Routine PostProtobuf(std::string url, std::vector<uint8_t> bytes, std::shared_pt
   request.url = std::move(url);
   request.body.assign(bytes.begin(), bytes.end());
   request.headers = {{"Content-Type", "application/protobuf"}};
+  request.timeoutMs = kUploadTimeoutMs;
   auto arrived = std::make_shared<bool>(false);
   HttpClient::Of(World::Get()).Send(std::move(request), [answer, arrived](const HttpResponse& r) {
     *arrived = true;

@@ -1,8 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <fstream>
+#include <mutex>
 #include <thread>
+
+#include "apps/bundle/BundleFiles.h"
 
 #include "backend/NetWorkManager.h"
 #include "content/CacheNames.h"
@@ -171,6 +176,80 @@ TEST_F(ResourceManagerTest, TheFloorModelBecomesTheMapContentRoot) {
   EXPECT_TRUE(root->inScene());
   EXPECT_NE(root->transform().Find("Planes"), nullptr);
   EXPECT_EQ(GlobalDataTools::Instance().modleDic.count(Url("maps/SHA_F2.pelorin")), 1u);
+}
+
+/// Serves one path with answers taken in turn, the last one for good.
+class AnswersInTurn {
+ public:
+  struct Answer {
+    int status;
+    std::string body;
+  };
+  explicit AnswersInTurn(std::vector<Answer> answers) : answers_(std::move(answers)) {
+    server_.Get("/floor.pelorin", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      const Answer& answer = answers_[std::min(next_++, answers_.size() - 1)];
+      res.status = answer.status;
+      res.set_content(answer.body, "application/octet-stream");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~AnswersInTurn() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/floor.pelorin"; }
+
+ private:
+  httplib::Server server_;
+  std::mutex mutex_;
+  std::vector<Answer> answers_;
+  size_t next_ = 0;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ResourceManagerTest, ARefusedFloorModelIsFetchedAgainWithGrowingPausesAndEachRefusalIsTold) {
+  const std::string good = FileBytes(std::string(PELORIN_CONTENT_DIR) + "/maps/SHA_F2.pelorin");
+  const std::string garbageGlb = (dir_ / "garbage.pelorin").string();
+  ASSERT_TRUE(content::PackBundle(garbageGlb, {"floor", {{"Ground", kAssetModel, "ground.glb"}}},
+                                  {{"ground.glb", "glTF but not really"}}));
+  AnswersInTurn server({{500, "{}"}, {200, good.substr(0, good.size() / 2)}, {200, ""},
+                        {200, FileBytes(garbageGlb)}, {200, good}});
+  std::vector<RefusedContent> refused;
+  std::vector<double> when;
+  ResourceManager::SetRefusalListener([&](const RefusedContent& r) {
+    refused.push_back(r);
+    when.push_back(world_->time().time());
+  });
+  int done = 0;
+  manager_->StartRoutine(manager_->LoadNetWorkGround(server.url(), [&] { ++done; }));
+  for (int i = 0; i < 3000 && done == 0; ++i) {
+    world_->Tick(0.05);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ResourceManager::SetRefusalListener(nullptr);
+  EXPECT_EQ(done, 1);
+  EXPECT_NE(GlobalDataTools::Instance().modleMapMgr.Get(), nullptr) << "the fifth answer is the floor";
+  std::vector<std::string> reasons;
+  for (const RefusedContent& r : refused) {
+    reasons.push_back(r.reason);
+    EXPECT_TRUE(r.retried);
+    EXPECT_EQ(r.url, server.url());
+  }
+  EXPECT_THAT(reasons, ::testing::ElementsAre("HTTP 500", "not a bundle (" + std::to_string(good.size() / 2) + " bytes)",
+                                              "not a bundle (0 bytes)", ::testing::StartsWith("its \"Ground\" model does not load")));
+  ASSERT_EQ(when.size(), 4u);
+  for (size_t i = 1; i + 1 < when.size(); ++i) {
+    EXPECT_GT(when[i + 1] - when[i], 1.8 * (when[i] - when[i - 1])) << "the pause doubles after each refusal";
+  }
 }
 
 TEST_F(ResourceManagerTest, LeavingTheARViewKeepsTheModelTemplatesForTheNextEntry) {

@@ -11,8 +11,10 @@ namespace pel::test {
 
 class BackendProcess {
  public:
-  /// Starts the server (port 0: any free one); base() is empty when it did not come up.
-  BackendProcess(const std::filesystem::path& dir, const std::string& contentDir, int port = 0);
+  /// Starts the server (port 0: any free one); base() is empty when it did not come up. With
+  /// `publicUrl` content URLs are built on that address (a proxy in front).
+  BackendProcess(const std::filesystem::path& dir, const std::string& contentDir, int port = 0,
+                 const std::string& publicUrl = "");
   /// "http://127.0.0.1:PORT".
   const std::string& base() const { return base_; }
 

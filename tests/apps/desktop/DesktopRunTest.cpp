@@ -51,6 +51,11 @@ class DesktopRunTest : public ::testing::Test {
     std::ofstream(path) << steps;
     return path;
   }
+  std::string Walk(const std::string& lines) {
+    const std::string path = (dir_ / "walk.txt").string();
+    std::ofstream(path) << lines;
+    return path;
+  }
   Json Report() const {
     std::ifstream in(dir_ / "report.json");
     return Json::parse(in);
@@ -122,6 +127,7 @@ TEST_F(DesktopRunTest, WhatCannotBeDoneEndsTheRunWithOneClearLine) {
     std::string error;
   };
   const std::string refused = test::RefusedBase();
+  const std::string walk = Walk("1 0 1 0 0 0 1 0 0 0 1 0 1.5 0\n2 1000 1 0 0 0 1 0 0 0 1 1e30 1.5 0\n");
   const std::vector<Case> cases = {
       {"unknown object", {"--scenario", Scenario(R"([{"walkToObject": "不存在"}])")},
        "step 1 (walk to 不存在): no object named \"不存在\""},
@@ -134,6 +140,9 @@ TEST_F(DesktopRunTest, WhatCannotBeDoneEndsTheRunWithOneClearLine) {
        "step 1 (navigate to 不存在 over the waypoint graph): no navigation destination named \"不存在\" (there are \"A12 登机口\""},
       {"following without a run", {"--scenario", Scenario(R"([{"follow": true}])")},
        "step 1 (follow the route): no navigation run was started"},
+      {"a NUL in a name", {"--scenario", Scenario(R"([{"walkToObject": "a\u0000b"}])")},
+       R"(step 1 (walk to a\u0000b): no object named "a\u0000b")"},
+      {"a walk far off the floor", {"--walk", walk}, walk + " line 2: the position (1e+30, 1.5, 0) lies more than 50 m outside the floor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,6 +155,22 @@ TEST_F(DesktopRunTest, WhatCannotBeDoneEndsTheRunWithOneClearLine) {
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     EXPECT_NE(Report()["outcome"], "ok");
   }
+}
+
+TEST_F(DesktopRunTest, ABoundReachedWithoutItsConditionFailsAndAnEmptyScenarioEndsOnceLoaded) {
+  // Nothing listens at 127.0.0.3, so no fix can come.
+  RunResult unlocated = Run({"--fast", "--until", "located", "--vps", "127.0.0.3", "--scenario", Scenario(R"([{"wait": 0.5}])"),
+                             "--seconds", "6", "--report", ReportPath()});
+  EXPECT_EQ(unlocated.status, 1);
+  EXPECT_THAT(unlocated.errors, HasSubstr("pelorin-desktop: --until located: no location fix within 6 s"));
+  EXPECT_EQ(Report()["located"], false);
+  EXPECT_THAT(Report()["outcome"].get<std::string>(), HasSubstr("no location fix"));
+
+  RunResult empty = Run({"--fast", "--scenario", Scenario("[]"), "--report", ReportPath()});
+  ASSERT_EQ(empty.status, 0) << empty.errors;
+  const Json report = Report();
+  EXPECT_EQ(report["loaded"], true);
+  EXPECT_EQ(report["timeline"].back()["event"], "the scenario has no steps: the run ends once loaded");
 }
 
 TEST_F(DesktopRunTest, ANavigationRunLeadsRoundTheCornerToItsDestinationWithTheGuideAhead) {

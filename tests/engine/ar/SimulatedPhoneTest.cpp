@@ -65,6 +65,7 @@ TEST_F(SimulatedPhoneTest, ARecordedWalkIsReadAndInterpolated) {
                         Case{"1 0 1 0 0 0 1 0 0 0 1 0 1.5 0 7\n", "line 1: needs 14 numbers"},
                         Case{"1 500 1 0 0 0 1 0 0 0 1 0 1.5 0\n2 500 1 0 0 0 1 0 0 0 1 0 1.5 0\n",
                              "line 2: the time does not increase"},
+                        Case{"1 0 1 0 0 0 1 0 0 0 1 1e39 1.5 0\n", "line 1: holds a number beyond single precision"},
                         Case{"", "holds no pose"}}) {
     std::ofstream(file) << c.text;
     EXPECT_FALSE(PoseFileWalk::Load(file.string(), error)) << c.text;

@@ -22,6 +22,10 @@ class LoopbackServer {
       res.status = 500;
       res.set_content(R"({"resultCode":"500"})", "application/json");
     });
+    server_.Get("/silent", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+      res.set_content("too late", "text/plain");
+    });
     server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
       std::this_thread::sleep_for(std::chrono::milliseconds(800));
       res.set_content("late", "text/plain");
@@ -115,6 +119,21 @@ TEST_F(HttpTest, BlockingRequestsHonourTheirTimeOut) {
   HttpResponse late = HttpClient::SendBlocking(slow, 100);
   EXPECT_TRUE(late.networkError);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+}
+
+TEST_F(HttpTest, ATransferThatMovesNothingEndsAfterItsStallTimeAsANetworkFailure) {
+  HttpClient& http = HttpClient::Of(world());
+  HttpRequest request;
+  request.url = server_.Url("/silent");
+  request.stallSeconds = 1;
+  std::optional<HttpResponse> answer;
+  const auto start = std::chrono::steady_clock::now();
+  http.Send(request, [&](const HttpResponse& r) { answer = r; });
+  RunUntil([&] { return answer.has_value(); });
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->networkError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << "not the server's 3 s";
+  EXPECT_EQ(http.inFlight(), 0u);
 }
 
 }  // namespace

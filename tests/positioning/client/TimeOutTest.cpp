@@ -1,5 +1,5 @@
-// The 5 s time-outs of the map-id session and of the blocking release, against a server that
-// takes the request and never answers.
+// The time-outs of the map-id session, the blocking release and the uploads, against a server
+// that takes the request and never answers (as a stopped one does).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "engine/net/Http.h"
 #include "positioning/client/GlobalDataBundles.h"
 #include "positioning/client/HttpTaskUtility.h"
 #include "tests/positioning/client/PositioningFixture.h"
@@ -74,6 +75,22 @@ TEST_F(PositioningTest, TheMapIdSessionAndTheReleaseGiveUpAfterFiveSeconds) {
   HttpTaskUtility::Instance()->DestroySessionForOpenMap();
   EXPECT_GT(SecondsSince(start), 4.5);
   EXPECT_LT(SecondsSince(start), 7.0);
+}
+
+TEST_F(PositioningTest, FrameAndLocationUploadsToAServerThatNeverAnswersEndAfterTwoSeconds) {
+  SilentPeer silent;
+  G::gVpasTrackFrameUrl = silent.url("/ar-vps-ui/trackframe");
+  G::gVpasGetLocationUrl = silent.url("/ar-vps-ui/getlocation");
+  G::gIfCreateSessionSuccess = true;
+  const uint8_t bytes[] = {1, 2, 3};
+  const auto start = Clock::now();
+  HttpTaskUtility::TrackFrameInServer(bytes, 7, 3);
+  HttpTaskUtility::GetLocationInServer2(bytes, 3);
+  RunFor(100);
+  ASSERT_EQ(HttpClient::Of(world()).inFlight(), 2u);
+  ASSERT_TRUE(RunUntil([&] { return HttpClient::Of(world()).inFlight() == 0; }, 5000)) << "nothing holds the clock";
+  EXPECT_GT(SecondsSince(start), 1.5);
+  EXPECT_LT(SecondsSince(start), 3.5);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// A loopback HTTP proxy in front of one server: requests pass through unchanged, except those
+// whose path ends with a fault's suffix, which get the fault's answer or the server's answer
+// rewritten. For tests of what a client does with a misbehaving server.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace pel::test {
+
+class FaultProxy {
+ public:
+  struct Fault {
+    /// Answered without asking the server; 0: the server's answer goes back.
+    int status = 0;
+    std::string body;
+    /// Applied to the body the server answered (when `status` is 0).
+    std::function<std::string(const std::string&)> rewrite;
+    /// The first this many requests meet the fault, later ones pass; -1: all.
+    int times = -1;
+  };
+
+  /// Listens on a free loopback port; requests fail (502) until SetServer.
+  FaultProxy();
+  ~FaultProxy();
+  FaultProxy(const FaultProxy&) = delete;
+  FaultProxy& operator=(const FaultProxy&) = delete;
+
+  /// "http://127.0.0.1:PORT" of the server behind.
+  void SetServer(const std::string& base);
+  void Add(const std::string& pathSuffix, Fault fault);
+  /// "http://127.0.0.1:PORT".
+  const std::string& base() const { return base_; }
+  /// Requests that met the fault of `pathSuffix`.
+  int Hits(const std::string& pathSuffix) const;
+
+ private:
+  struct Entry {
+    Fault fault;
+    int hits = 0;
+  };
+  /// The fault a request to `path` meets now, counted; null when it passes.
+  std::optional<Fault> Meet(const std::string& path);
+
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  std::string base_;
+  mutable std::mutex mutex_;
+  std::string upstream_;
+  std::map<std::string, Entry> faults_;
+};
+
+}  // namespace pel::test
