@@ -93,7 +93,9 @@ TEST_F(GameMgrLoadingTest, TheProjectIdSetsTheMapIdsAndAMalformedOneStopsTheList
     EXPECT_EQ(GlobalValues::PoiID, c.poiId);
     std::vector<std::string> asked;
     for (const auto& r : floors.received()) asked.push_back(r.path);
+    // A refused floor is fetched again after a pause: which floors, not how often.
     std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
     EXPECT_EQ(asked, c.floorsAsked);
     ASSERT_TRUE(game->userARMapData);
     EXPECT_EQ(game->userARMapData->modelId, c.modelId) << "a refused entry's ids are not copied";
