@@ -1,8 +1,12 @@
 #pragma once
-// The simulated phone's camera image behind the AR view. The module hides the floor model's
-// planes, because on a phone the camera shows the real floor; here a copy of them, drawn
-// through the content camera, becomes that camera's background before the screen is drawn.
-#include "engine/core/GameObject.h"
+// The simulated phone's camera image behind the AR view: the floor model as the phone's camera
+// sees it (FloorView), drawn from the phone's true pose through the content camera's projection,
+// becomes that camera's background before the screen is drawn. The module's content then stands
+// over it where the positioning puts it, as on a phone.
+#include <functional>
+#include <optional>
+
+#include "engine/ar/ARDevices.h"
 
 namespace pel {
 class Renderer;
@@ -10,23 +14,22 @@ class Renderer;
 
 namespace pel::desktop {
 
+class FloorView;
+
 class CameraImage {
  public:
-  explicit CameraImage(Renderer& renderer) : renderer_(renderer) {}
-  ~CameraImage();
-  CameraImage(const CameraImage&) = delete;
-  CameraImage& operator=(const CameraImage&) = delete;
+  /// `truth` is where the phone really is; none while it is nowhere (the content camera's pose
+  /// stands in).
+  CameraImage(Renderer& renderer, FloorView& floor, std::function<std::optional<ARPose>()> truth)
+      : renderer_(renderer), floor_(floor), truth_(std::move(truth)) {}
 
   /// Draws the image for the content camera as it stands now.
   void Update();
 
  private:
-  /// The copy of the loaded floor's planes, made anew when the floor changes; null without one.
-  GameObject* Floor();
-
   Renderer& renderer_;
-  Ref<GameObject> planes_;
-  Ref<GameObject> copy_;
+  FloorView& floor_;
+  std::function<std::optional<ARPose>()> truth_;
 };
 
 }  // namespace pel::desktop

@@ -71,6 +71,25 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
   } else if (option == "--video") {
     if (value.empty()) o.error = "--video needs a file name";
     o.videoFile = value;
+  } else if (option == "--sensor-noise") {
+    double sigma = 0;
+    if (!ParseNumber(value, sigma) || sigma < 0 || sigma > 64) o.error = "--sensor-noise needs gray levels from 0 to 64";
+    o.sensor.noiseSigma = static_cast<float>(sigma);
+  } else if (option == "--sensor-exposure") {
+    if (!ParseNumber(value, o.sensor.exposureMs) || o.sensor.exposureMs < 0 || o.sensor.exposureMs > 1000) {
+      o.error = "--sensor-exposure needs milliseconds from 0 to 1000";
+    }
+  } else if (option == "--sensor-gain") {
+    double gain = 0;
+    if (!ParseNumber(value, gain) || gain <= 0 || gain > 16) o.error = "--sensor-gain needs a factor above 0, at most 16";
+    o.sensor.gain = static_cast<float>(gain);
+  } else if (option == "--record-scan") {
+    if (value.empty()) o.error = "--record-scan needs a folder";
+    o.recordScanDir = value;
+  } else if (option == "--scan-fps") {
+    if (!ParseNumber(value, o.scanFramesPerSecond) || o.scanFramesPerSecond < 0 || o.scanFramesPerSecond > 1000) {
+      o.error = "--scan-fps needs frames per second from 0 (every frame) to 1000";
+    }
   } else {
     o.error = "unknown option " + option;
   }
@@ -138,6 +157,15 @@ std::string DesktopUsage() {
       "  --window         a window to watch and drive the run: arrows/WASD walk and turn, a drag\n"
       "                   with the right mouse button looks, a click taps, Escape is the back key;\n"
       "                   the run ends when it closes (bound: --seconds, default a day)\n"
+      "  --sensor-noise S   the phone camera's read-out noise, S gray levels (default 2; 0: none)\n"
+      "  --sensor-exposure MS\n"
+      "                   each camera frame's exposure: the image smears by the camera's motion in\n"
+      "                   that time (default 10; 0: no blur)\n"
+      "  --sensor-gain G  the exposure's brightness factor (default 1)\n"
+      "  --record-scan DIR\n"
+      "                   a scan of the run for map building: the camera's gray frames, their depth,\n"
+      "                   intrinsics and true poses, DIR/scan.json (docs/positioning.md)\n"
+      "  --scan-fps N     camera frames the scan keeps per second of the run (default 2; 0: all)\n"
       "  --help           this text\n\n"
       "Scenario steps:\n";
   text += ScenarioStepTable();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/desktop/PhoneCamera.h"
 #include "engine/math/Math.h"
 
 namespace pel::desktop {
@@ -46,6 +47,12 @@ struct DesktopOptions {
   std::string videoFile;
   /// A window for a person to watch and drive the run; the run ends when it closes.
   bool window = false;
+  /// The phone camera sensor's noise, exposure and gain.
+  SensorSettings sensor;
+  /// Where the scan of the run's camera frames goes (--record-scan); empty: none.
+  std::string recordScanDir;
+  /// Camera frames kept in the scan per second of the run's clock (0: every frame).
+  double scanFramesPerSecond = 2;
   bool help = false;
   /// Empty when the command line was understood.
   std::string error;

@@ -11,10 +11,13 @@
 #include "apps/desktop/GrantRecord.h"
 #include "apps/desktop/LoadWatcher.h"
 #include "apps/desktop/MediaWatcher.h"
+#include "apps/desktop/FloorView.h"
+#include "apps/desktop/PhoneCamera.h"
 #include "apps/desktop/PhonePositioning.h"
 #include "apps/desktop/RunPictures.h"
 #include "apps/desktop/PanelRecord.h"
 #include "apps/desktop/RunReport.h"
+#include "apps/desktop/ScanRecorder.h"
 #include "apps/desktop/ScenarioSteps.h"
 #include "apps/desktop/SimulatedUser.h"
 #include "apps/desktop/Timeline.h"
@@ -30,6 +33,7 @@
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
 #include "engine/render/FloorPlan.h"
+#include "engine/render/Renderer.h"
 #include "frontends/SelectScene.h"
 #include "servers/backend/BackendServer.h"
 
@@ -137,13 +141,31 @@ class Session {
         watcher_(world, timeline_, std::move(backendUrl)),
         media_(timeline_),
         grants_(timeline_),
-        pictures_(options, world, timeline_),
+        renderer_(MakeRenderer(options, rendererWhy_)),
+        pictures_(options, world, timeline_, renderer_.get(), rendererWhy_, floor_, [this] { return PhonePose(); }),
         panels_(timeline_),
         steps_(std::move(steps)) {
-    if (options.positioning == DesktopOptions::Positioning::Vps) {
-      positioning_ = std::make_unique<PhonePositioning>(world, timeline_, vps);
-      user_.cameraFollows = false;
-    }
+    if (options.positioning != DesktopOptions::Positioning::Vps) return;
+    if (renderer_) camera_ = std::make_unique<PhoneCamera>(world, *renderer_, floor_, options.sensor, options.seed);
+    positioning_ = std::make_unique<PhonePositioning>(world, timeline_, vps, camera_.get());
+    user_.cameraFollows = false;
+  }
+
+  /// What the run needs before its first frame; returns the line that stops it, or empty.
+  std::string Open() {
+    if (options_.recordScanDir.empty()) return {};
+    if (!camera_) return "--record-scan needs the phone's camera: " + (renderer_ ? "--positioning vps" : "a renderer (" + rendererWhy_ + ")");
+    scan_ = std::make_unique<ScanRecorder>(options_.recordScanDir, options_.scanFramesPerSecond);
+    std::string error;
+    if (!scan_->Open(error)) return error;
+    camera_->RecordInto(scan_.get());
+    return {};
+  }
+  /// Writes the scan's index; returns an error line, or empty.
+  std::string FinishScan(JsonValue& report) {
+    if (!scan_) return {};
+    report.Set("scanFrames", static_cast<int64_t>(scan_->frames()));
+    return scan_->Finish() ? std::string() : scan_->error();
   }
 
   /// The recorded walk the phone follows; false with `error` set when it does not read.
@@ -201,7 +223,20 @@ class Session {
     return "ok";
   }
 
+  static std::unique_ptr<Renderer> MakeRenderer(const DesktopOptions& options, std::string& why) {
+    const bool pictures = !options.picturesDir.empty() || !options.videoFile.empty() || options.window;
+    if (!pictures && options.positioning != DesktopOptions::Positioning::Vps) return nullptr;
+    return Renderer::Create({}, &why);
+  }
+
+  /// The phone's true pose once the user holds it.
+  std::optional<ARPose> PhonePose() const {
+    if (!user_.attached()) return std::nullopt;
+    return TruePose();
+  }
+
   std::string AfterFrame() {
+    if (scan_ && !scan_->error().empty()) return scan_->error();
     user_.FollowWithCamera();
     watcher_.AfterFrame();
     media_.AfterFrame();
@@ -329,6 +364,11 @@ class Session {
   LoadWatcher watcher_;
   MediaWatcher media_;
   GrantRecord grants_;
+  std::string rendererWhy_;
+  std::unique_ptr<Renderer> renderer_;
+  FloorView floor_;
+  std::unique_ptr<PhoneCamera> camera_;
+  std::unique_ptr<ScanRecorder> scan_;
   RunPictures pictures_;
   PanelRecord panels_;
   SimulatedUser user_;
@@ -352,7 +392,8 @@ int Finish(Session& session, const DesktopOptions& options, const std::string& o
   JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome, session.grants(), session.games(),
                                  session.locateSummary());
   session.panels().AddTo(report);
-  if (std::string error = session.pictures().Finish(report); !error.empty()) {
+  for (const std::string& error : {session.pictures().Finish(report), session.FinishScan(report)}) {
+    if (error.empty()) continue;
     std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
     status = 1;
   }
@@ -429,7 +470,8 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
     session.timeline().Add("positioning " + (vps.server() ? vps.server()->positioningUrl() + " (in-process pelorin-vps)"
                                                           : "http://" + options.vpsHost + ":8000"));
   }
-  const std::string outcome = session.Run();
+  std::string outcome = session.Open();
+  if (outcome.empty()) outcome = session.Run();
   const int status = Finish(session, options, outcome);
   world.Shutdown();
   return status;

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "apps/desktop/PhoneCamera.h"
 #include "apps/desktop/Timeline.h"
 #include "core/GameMgr.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "positioning/client/GlobalDataBundles.h"
 #include "positioning/engine/VPASControllerInterface.h"
 #include "servers/positioning/TestLocaliser.h"
+#include "vpasplugin/vpasplugin.h"
 
 namespace pel::desktop {
 namespace {
@@ -24,6 +27,10 @@ vps_server::TrackingOffset LocaliserOffset(const Mat4& mapFromTracking) {
   offset.yawDegrees = glm::degrees(std::atan2(map[2][0], map[0][0]));
   return offset;
 }
+
+/// A frame counts as sent this long before the library would send it: the frame's time stamp is
+/// taken after its picture is drawn.
+constexpr double kLookAheadMs = 100;
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -49,8 +56,9 @@ InProcessVps::~InProcessVps() {
   if (thread_.joinable()) thread_.join();
 }
 
-PhonePositioning::PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer)
-    : world_(world), timeline_(timeline), server_(localServer) {}
+PhonePositioning::PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer,
+                                   PhoneCamera* camera)
+    : world_(world), timeline_(timeline), server_(localServer), camera_(camera) {}
 
 PhonePositioning::~PhonePositioning() {
   if (device_ && ARDevices::Of(world_).framework == device_.get()) ARDevices::Of(world_) = ARDevices(world_);
@@ -63,7 +71,13 @@ void PhonePositioning::Attach(std::function<ARPose()> truth) {
   ARDevices& devices = ARDevices::Of(world_);
   devices.framework = device_.get();
   devices.engine = device_.get();
-  timeline_.Add("the phone's AR tracking starts");
+  if (!camera_) {
+    timeline_.Add("the phone's AR tracking starts; its camera shows a synthetic pattern (no renderer)");
+    return;
+  }
+  // The positioning library reads a frame only when it sends one; the others are not drawn.
+  camera_->Serve(*device_, [] { return is_request_due(static_cast<double>(GlobalDataBundles::GetTimeStamp(false)) + kLookAheadMs) == 1; });
+  timeline_.Add("the phone's AR tracking starts; its camera sees the floor model");
 }
 
 void PhonePositioning::SetTracking(bool on) {

@@ -17,6 +17,7 @@ class World;
 
 namespace pel::desktop {
 
+class PhoneCamera;
 class SimulatedUser;
 class Timeline;
 
@@ -42,8 +43,9 @@ struct LocateSummary {
 
 class PhonePositioning {
  public:
-  /// `localServer` (may be null) is told where the phone's tracking frame lies.
-  PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer);
+  /// `localServer` (may be null) is told where the phone's tracking frame lies; `camera` (may be
+  /// null: a synthetic picture) takes the phone's camera images.
+  PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer, PhoneCamera* camera);
   ~PhonePositioning();
 
   /// Makes the phone once the user stands on the floor; `truth` is where it really is.
@@ -59,6 +61,7 @@ class PhonePositioning {
   World& world_;
   Timeline& timeline_;
   vps_server::VpsServer* server_;
+  PhoneCamera* camera_;
   std::unique_ptr<SimulatedARDevice> device_;
   bool tracking_ = true;
   LocateSummary summary_;

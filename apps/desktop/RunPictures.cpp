@@ -48,8 +48,10 @@ std::vector<std::string> CopyScreenshots(const JsonValue& report, const std::str
 
 }  // namespace
 
-RunPictures::RunPictures(const DesktopOptions& options, World& world, Timeline& timeline)
-    : options_(options), world_(world), timeline_(timeline) {}
+RunPictures::RunPictures(const DesktopOptions& options, World& world, Timeline& timeline, Renderer* renderer,
+                         const std::string& why, FloorView& floor, std::function<std::optional<ARPose>()> truth)
+    : options_(options), world_(world), timeline_(timeline), renderer_(renderer), why_(why), floor_(floor),
+      truth_(std::move(truth)) {}
 
 RunPictures::~RunPictures() {
   if (imageHook_) world_.RemoveBeforeRenderHook(imageHook_);
@@ -62,7 +64,7 @@ std::string RunPictures::AfterFrame() {
     started_ = true;
     if (std::string error = Start(); !error.empty()) return error;
   }
-  if (!renderer_) return {};
+  if (!image_) return {};
   map_.AfterFrame();
   if (window_) {
     if (!window_->Pump()) return "ok";
@@ -78,10 +80,8 @@ std::string RunPictures::AfterFrame() {
 
 std::string RunPictures::Start() {
   if (!wanted()) return {};
-  std::string why;
-  renderer_ = Renderer::Create({}, &why);
   if (!renderer_) {
-    timeline_.Add("no renderer (" + why + "): running without pictures");
+    timeline_.Add("no renderer (" + why_ + "): running without pictures");
     return {};
   }
   rendererName_ = renderer_->rendererName();
@@ -89,7 +89,8 @@ std::string RunPictures::Start() {
   // A fast run that only takes pictures draws just the frames it pictures.
   const bool everyFrame = !options_.fast || !options_.videoFile.empty() || options_.window;
   renderer_->Attach(world_, everyFrame ? Renderer::ScreenUpdates::EveryFrame : Renderer::ScreenUpdates::OnRead);
-  image_ = std::make_unique<CameraImage>(*renderer_);
+  image_ = std::make_unique<CameraImage>(*renderer_, floor_, truth_);
+  std::string why;
   if (everyFrame) imageHook_ = world_.AddBeforeRenderHook(nullptr, [this] { image_->Update(); });
   if (!options_.picturesDir.empty()) {
     std::error_code ec;
@@ -127,14 +128,14 @@ std::string RunPictures::PictureEvents() {
 
 std::string RunPictures::Finish(JsonValue& report) {
   std::string error;
-  if (renderer_) {
+  if (image_) {
     error = PictureEvents();
     auto plan = pictures_ && error.empty() ? map_.Draw(*renderer_) : nullptr;
     if (plan && pictures_->AddNamed("map.png", *plan).empty()) error = "cannot write the floor plan to " + options_.picturesDir;
     std::string why;
     if (video_ && !video_->Finish(&why) && error.empty()) error = "cannot finish the video " + options_.videoFile + ": " + why;
   }
-  if (wanted()) report.Set("renderer", renderer_ ? rendererName_ : std::string("no renderer"));
+  if (wanted()) report.Set("renderer", image_ ? rendererName_ : std::string("no renderer"));
   JsonValue names = JsonValue::MakeArray();
   for (const std::string& name : pictures_ ? pictures_->pictures() : std::vector<std::string>()) names.Push(name);
   if (pictures_) {

@@ -3,10 +3,13 @@
 // of the timeline and the floor plan at the end (--pictures), a video of the run (--video), and
 // a window to watch and drive it (--window). Without a GPU context the run goes on without them
 // and its timeline says so.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/desktop/CameraImage.h"
+#include "apps/desktop/FloorView.h"
 #include "apps/desktop/DesktopOptions.h"
 #include "apps/desktop/RunMap.h"
 #include "apps/desktop/WindowControls.h"
@@ -31,7 +34,10 @@ class RunPictures {
   static constexpr int kScreenWidth = 540;
   static constexpr int kScreenHeight = 1170;
 
-  RunPictures(const DesktopOptions& options, World& world, Timeline& timeline);
+  /// `renderer` is the run's (null, for the reason `why`, when it has none); the camera image
+  /// behind the AR view shows `floor` from where `truth` says the phone is.
+  RunPictures(const DesktopOptions& options, World& world, Timeline& timeline, Renderer* renderer, const std::string& why,
+              FloorView& floor, std::function<std::optional<ARPose>()> truth);
   ~RunPictures();
   RunPictures(const RunPictures&) = delete;
   RunPictures& operator=(const RunPictures&) = delete;
@@ -52,8 +58,11 @@ class RunPictures {
   const DesktopOptions& options_;
   World& world_;
   Timeline& timeline_;
-  std::unique_ptr<Renderer> renderer_;
+  Renderer* renderer_;
+  const std::string& why_;
   std::string rendererName_;
+  FloorView& floor_;
+  std::function<std::optional<ARPose>()> truth_;
   std::unique_ptr<CameraImage> image_;
   int imageHook_ = 0;
   std::unique_ptr<PictureLog> pictures_;

@@ -1,5 +1,6 @@
 #include "apps/desktop/ScenarioSteps.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -255,6 +256,21 @@ class KeyStep : public ScenarioStep {
   bool pressed_ = false;
 };
 
+/// Turning on the spot and tilting the phone, slowly, as when recording the floor.
+class TurnStep : public ScenarioStep {
+ public:
+  static constexpr float kDegreesPerSecond = 60;
+  TurnStep(float heading, float pitch) : heading_(heading), pitch_(pitch) {}
+  std::string Describe() const override { return "turn to heading " + Number(heading_) + ", pitch " + Number(pitch_); }
+  StepState Advance(ScenarioContext& c, std::string&) override {
+    return c.user.TurnTo(heading_, pitch_, kDegreesPerSecond, FrameSeconds(c)) ? StepState::Done : StepState::Running;
+  }
+
+ private:
+  float heading_;
+  float pitch_;
+};
+
 class LocateStep : public ScenarioStep {
  public:
   explicit LocateStep(bool on) : on_(on) {}
@@ -372,6 +388,16 @@ const std::vector<StepKind>& Kinds() {
          }
          return std::make_unique<WalkToStep>(
              Vec2(static_cast<float>(v.items()[0].asDouble()), static_cast<float>(v.items()[1].asDouble())));
+       }},
+      {"turn", "{\"turn\": [HEADING, PITCH]}",
+       "turn on the spot to that heading (degrees, 0 north, 90 east) and tilt the phone to that pitch (degrees, down positive) at 60 degrees/s",
+       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
+         if (v.kind() != JsonValue::Kind::Array || v.items().size() != 2 || !v.items()[0].isNumber() ||
+             !v.items()[1].isNumber() || std::fabs(v.items()[1].asDouble()) > 80) {
+           error = "needs [heading, pitch] in degrees, the pitch from -80 to 80";
+           return nullptr;
+         }
+         return std::make_unique<TurnStep>(static_cast<float>(v.items()[0].asDouble()), static_cast<float>(v.items()[1].asDouble()));
        }},
       {"walkToObject", "{\"walkToObject\": \"NAME\"}", "walk to within 1 m of the placed object of that name",
        [](const JsonValue& v, std::string& error) {

@@ -75,6 +75,19 @@ bool SimulatedUser::TurnTowards(Vec3 point, float seconds) {
   return std::fabs(turn - applied) < 2;
 }
 
+bool SimulatedUser::TurnTo(float heading, float pitch, float degreesPerSecond, float seconds) {
+  NavMeshAgent* agent = agent_.Get();
+  if (!agent) return false;
+  Transform& t = agent->transform();
+  const float step = degreesPerSecond * seconds;
+  auto towards = [step](float from, float by) { return from + (std::fabs(by) <= step ? by : std::copysign(step, by)); };
+  const float now = Yaw(t.rotation() * vec3::forward);
+  const float turned = towards(now, AngleBetween(now, heading));
+  t.SetRotation(Euler(0, turned, 0));
+  pitch_ = towards(pitch_, pitch - pitch_);
+  return std::fabs(AngleBetween(turned, heading)) < 0.1f && std::fabs(pitch_ - pitch) < 0.1f;
+}
+
 Vec3 SimulatedUser::position() const {
   const NavMeshAgent* agent = agent_.Get();
   return agent ? agent->transform().position() : Vec3(0);
@@ -102,7 +115,7 @@ void SimulatedUser::Eyes(Vec3& position, Quat& rotation) const {
   if (!agent) return;
   const Transform& body = agent->transform();
   position = body.position() + Vec3(0, kEyeHeight, 0);
-  rotation = body.rotation();
+  rotation = body.rotation() * Euler(pitch_, 0, 0);
 }
 
 }  // namespace pel::desktop

@@ -26,6 +26,9 @@ class SimulatedUser {
   bool walking() const;
   /// Turns towards `point` at the turning speed; true once facing it (within 2 degrees).
   bool TurnTowards(Vec3 point, float seconds);
+  /// Turns towards `heading` (degrees from north, +z, towards east, +x) and tilts the phone to
+  /// `pitch` (degrees, down positive) at `degreesPerSecond` for `seconds`; true once there.
+  bool TurnTo(float heading, float pitch, float degreesPerSecond, float seconds);
   Vec3 position() const;
 
   /// Puts the camera at the user's eyes; run after each frame. Nothing while the phone's
@@ -33,7 +36,7 @@ class SimulatedUser {
   void FollowWithCamera();
   /// Puts the user's eyes at `eyes`, facing the heading of `rotation` (a recorded walk).
   void Place(Vec3 eyes, Quat rotation);
-  /// Where the user's eyes are and which way they look (the phone's true pose).
+  /// Where the user's eyes are and which way they look, the phone tilted as held (its true pose).
   void Eyes(Vec3& position, Quat& rotation) const;
 
   bool cameraFollows = true;
@@ -41,6 +44,8 @@ class SimulatedUser {
  private:
   Ref<NavMeshAgent> agent_;
   Ref<GameObject> camera_;
+  /// How far the phone is tilted down from level, in degrees.
+  float pitch_ = 0;
 };
 
 }  // namespace pel::desktop

@@ -67,11 +67,15 @@ void SimulatedARDevice::SetCurrentConfiguration(int index) {
   if (index >= 0 && index < static_cast<int>(options_.configurations.size())) current_ = index;
 }
 
+ARCameraIntrinsics SimulatedARDevice::IntrinsicsFor(int width, int height) const {
+  const float focal = options_.focalPerWidth * static_cast<float>(width);
+  return ARCameraIntrinsics{Vec2(focal), Vec2(width / 2.0f, height / 2.0f), glm::ivec2(width, height)};
+}
+
 bool SimulatedARDevice::TryGetIntrinsics(ARCameraIntrinsics& intrinsics) const {
   if (state_ != kSessionTracking || options_.configurations.empty()) return false;
   const ARCameraConfiguration& c = options_.configurations[static_cast<size_t>(current_)];
-  const float focal = options_.focalPerWidth * static_cast<float>(c.width);
-  intrinsics = ARCameraIntrinsics{Vec2(focal), Vec2(c.width / 2.0f, c.height / 2.0f), glm::ivec2(c.width, c.height)};
+  intrinsics = IntrinsicsFor(c.width, c.height);
   return true;
 }
 
@@ -94,9 +98,8 @@ bool SimulatedARDevice::ConvertToGray(const ARCpuImage& image, uint8_t* destinat
 void SimulatedARDevice::Release(ARCpuImage& image) { image.valid = false; }
 
 AREngineIntrinsics SimulatedARDevice::imageIntrinsics() const {
-  const glm::ivec2 size = options_.textureSize;
-  const float focal = options_.focalPerWidth * static_cast<float>(size.x);
-  return AREngineIntrinsics{Vec2(focal), Vec2(size.x / 2.0f, size.y / 2.0f), size};
+  const ARCameraIntrinsics k = IntrinsicsFor(options_.textureSize.x, options_.textureSize.y);
+  return AREngineIntrinsics{k.focalLength, k.principalPoint, k.resolution};
 }
 
 ARPreviewImage SimulatedARDevice::AcquirePreviewImage() {

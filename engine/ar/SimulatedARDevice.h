@@ -44,6 +44,10 @@ class SimulatedARDevice : public ARFrameworkDevice, public AREngineDevice {
 
   /// Replaces the synthetic picture (for example by a rendered view of the floor).
   void SetImageSource(ImageSource source) { imageSource_ = std::move(source); }
+  /// The pinhole intrinsics of the camera's images of that size (both devices' images are
+  /// formed by the same lens: focal length a fixed share of the width, principal point in the
+  /// middle).
+  ARCameraIntrinsics IntrinsicsFor(int width, int height) const;
   /// Where the tracking frame lies in the map frame now: truth = mapFromTracking * tracking.
   Mat4 mapFromTracking() const;
   ARPose truePose() const { return truth_(); }

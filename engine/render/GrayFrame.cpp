@@ -49,6 +49,9 @@ GrayImage ToGray(const Texture& rgba) {
 void ApplySensorEffects(GrayImage& image, const GrayFrameSettings& settings) {
   if (image.empty()) return;
   if (settings.motionBlurPixels >= 2) MotionBlur(image, std::min(settings.motionBlurPixels, 256.0f), settings.motionBlurAngle);
+  if (settings.gain != 1 && settings.gain >= 0) {
+    for (uint8_t& p : image.pixels) p = static_cast<uint8_t>(std::min(std::lround(static_cast<float>(p) * settings.gain), 255L));
+  }
   if (settings.noiseSigma > 0) {
     std::mt19937 random(settings.noiseSeed);
     std::normal_distribution<float> noise(0, settings.noiseSigma);

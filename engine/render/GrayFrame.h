@@ -1,6 +1,6 @@
 #pragma once
 // Camera frames of a simulated phone: a drawn colour view turned into the one 8-bit channel a
-// phone's camera hands to positioning, with optional sensor noise and motion blur.
+// phone's camera hands to positioning, with optional sensor noise, motion blur and exposure gain.
 #include <cstdint>
 
 #include "engine/math/Math.h"
@@ -18,11 +18,14 @@ struct GrayFrameSettings {
   float motionBlurPixels = 0;
   /// Direction of the blur on the image, degrees from the x axis towards y (down).
   float motionBlurAngle = 0;
+  /// The exposure's brightness: gray levels are multiplied by it (and clipped at 255).
+  float gain = 1;
 };
 
 /// Luminance (BT.601 weights) of an RGBA picture; rows stay in their order.
 GrayImage ToGray(const Texture& rgba);
-/// Adds noise and blur as `settings` ask (blur first, as the lens smears before the sensor).
+/// Blurs, scales by the gain and adds noise as `settings` ask, in that order (the image smears
+/// during the exposure, the sensor's gain brightens it, then its noise is read out).
 void ApplySensorEffects(GrayImage& image, const GrayFrameSettings& settings);
 
 }  // namespace pel

@@ -79,4 +79,23 @@ std::shared_ptr<Texture> RenderTarget::Read() const {
   return out;
 }
 
+std::vector<float> RenderTarget::ReadDepth() const {
+  static const bool readable = epoxy_has_gl_extension("GL_NV_read_depth");
+  if (!framebuffer_ || !readable) return {};
+  const size_t row = static_cast<size_t>(width_);
+  std::vector<uint32_t> bottomUp(row * static_cast<size_t>(height_));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  // Unsigned integers span the depth range; floats are not readable without float depth buffers.
+  glReadPixels(0, 0, width_, height_, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, bottomUp.data());
+  std::vector<float> out(bottomUp.size());
+  constexpr double kScale = 1.0 / 4294967295.0;
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* from = bottomUp.data() + static_cast<size_t>(height_ - 1 - y) * row;
+    float* to = out.data() + static_cast<size_t>(y) * row;
+    for (size_t x = 0; x < row; ++x) to[x] = static_cast<float>(from[x] * kScale);
+  }
+  return out;
+}
+
 }  // namespace pel

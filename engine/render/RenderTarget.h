@@ -3,6 +3,7 @@
 // buffer. Needs the renderer's context current.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/math/Math.h"
 #include "engine/render/Texture.h"
@@ -26,6 +27,10 @@ class RenderTarget {
   /// Reads the colour buffer into a texture (rows from the top, as textures keep them); empty
   /// when there are no buffers.
   std::shared_ptr<Texture> Read() const;
+  /// Reads the depth buffer as window depths (0 at the near plane, 1 at the far one, where
+  /// nothing was drawn), rows from the top; empty when there are no buffers or the GPU cannot
+  /// read depth back (it needs GL_NV_read_depth).
+  std::vector<float> ReadDepth() const;
   int width() const { return width_; }
   int height() const { return height_; }
   /// True once something has been drawn since the last Resize.

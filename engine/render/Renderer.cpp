@@ -166,21 +166,43 @@ std::shared_ptr<Texture> Renderer::RenderCamera(const Camera& camera, int width,
 }
 
 std::shared_ptr<Texture> Renderer::RenderView(const CameraPose& pose, const CameraIntrinsics& intrinsics, const ViewOptions& options) {
+  return RenderView(pose, ProjectionFromIntrinsics(intrinsics), intrinsics.width, intrinsics.height, options);
+}
+
+std::shared_ptr<Texture> Renderer::RenderView(const CameraPose& pose, const Mat4& projection, int width, int height,
+                                              const ViewOptions& options) {
   if (!state_->context->MakeCurrent()) return nullptr;
-  View view{FromPose(pose, ProjectionFromIntrinsics(intrinsics)), nullptr};
-  return Draw(view, intrinsics.width, intrinsics.height, options);
+  View view{FromPose(pose, projection), nullptr};
+  return Draw(view, width, height, options);
 }
 
 GrayImage Renderer::RenderGrayFrame(const CameraPose& pose, const CameraIntrinsics& intrinsics, const GrayFrameSettings& sensor,
-                                    const GameObject* only) {
+                                    const GameObject* only, DepthImage* depth) {
   ViewOptions options;
   options.background = false;
   options.only = only;
   auto colour = RenderView(pose, intrinsics, options);
   if (!colour) return {};
+  if (depth) *depth = ReadDepth(intrinsics);
   GrayImage gray = ToGray(*colour);
   ApplySensorEffects(gray, sensor);
   return gray;
+}
+
+DepthImage Renderer::ReadDepth(const CameraIntrinsics& intrinsics) {
+  DepthImage out;
+  std::vector<float> window = state_->offscreen.ReadDepth();
+  if (window.empty()) return out;
+  out.width = state_->offscreen.width();
+  out.height = state_->offscreen.height();
+  out.metres.resize(window.size());
+  // The inverse of the projection's depth: window depth d is (ndc + 1) / 2.
+  const double n = intrinsics.nearClip, f = intrinsics.farClip > n ? intrinsics.farClip : n + 1;
+  for (size_t i = 0; i < window.size(); ++i) {
+    const double ndc = 2.0 * window[i] - 1.0;
+    out.metres[i] = window[i] >= 1.0f ? 0.0f : static_cast<float>(2 * f * n / ((f + n) - ndc * (f - n)));
+  }
+  return out;
 }
 
 std::shared_ptr<Texture> Renderer::RenderTopDown(const Bounds& area, float pixelsPerMetre, const ViewOptions& options) {

@@ -15,6 +15,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/CameraIntrinsics.h"
+#include "engine/render/DepthImage.h"
 #include "engine/render/GrayFrame.h"
 #include "engine/render/GrayImage.h"
 #include "engine/render/Mesh.h"
@@ -78,10 +79,16 @@ class Renderer {
   std::shared_ptr<Texture> RenderCamera(const Camera& camera, int width, int height, const ViewOptions& options = {});
   /// The view of a camera at `pose` with `intrinsics` (the picture has the intrinsics' size).
   std::shared_ptr<Texture> RenderView(const CameraPose& pose, const CameraIntrinsics& intrinsics, const ViewOptions& options = {});
+  /// The view of a camera at `pose` through `projection` (for example another camera's), in a
+  /// picture of `width` x `height`.
+  std::shared_ptr<Texture> RenderView(const CameraPose& pose, const Mat4& projection, int width, int height,
+                                      const ViewOptions& options = {});
   /// A simulated phone camera frame: the objects in `only`'s tree (all when null) seen from
   /// `pose` through `intrinsics`, as one 8-bit gray channel with the sensor effects of `sensor`.
+  /// With `depth`, the same frame's depth buffer is read back into it (left empty when the GPU
+  /// cannot read depth).
   GrayImage RenderGrayFrame(const CameraPose& pose, const CameraIntrinsics& intrinsics, const GrayFrameSettings& sensor = {},
-                            const GameObject* only = nullptr);
+                            const GameObject* only = nullptr, DepthImage* depth = nullptr);
 
   /// The ground below `area` seen straight down without perspective (world x to the right,
   /// world z up the picture), `pixelsPerMetre` pixels to the metre (no background picture, no UI).
@@ -97,6 +104,8 @@ class Renderer {
   explicit Renderer(std::unique_ptr<State> state, RendererSettings settings);
   struct View;
   std::shared_ptr<Texture> Draw(const View& view, int width, int height, const ViewOptions& options);
+  /// The last offscreen picture's depth buffer in metres, for a view through `intrinsics`.
+  DepthImage ReadDepth(const CameraIntrinsics& intrinsics);
 
   std::unique_ptr<State> state_;
   RendererSettings settings_;

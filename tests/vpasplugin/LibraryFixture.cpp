@@ -48,7 +48,12 @@ int32_t LibraryTest::Start(const std::string& config) {
 int32_t LibraryTest::Track(double timeMs, const glm::dmat4& trackingPose) {
   const std::vector<float> pose = RowsOf(trackingPose);
   const float imu[9] = {};
-  return track_frame_map(frame_.data(), timeMs, imu, pose.data(), 0, nullptr, 1, 4);
+  // Every tracked frame of every test checks that the library tells ahead whether it sends.
+  const bool due = is_request_due(timeMs) == 1;
+  const size_t before = recorded().requests.size();
+  const int32_t result = track_frame_map(frame_.data(), timeMs, imu, pose.data(), 0, nullptr, 1, 4);
+  EXPECT_EQ(due, recorded().requests.size() > before) << "is_request_due at " << timeMs << " ms";
+  return result;
 }
 
 pelorin::vpas::Answer LibraryTest::AnswerTo(const SentRequest& request, const glm::dmat4& mapPose, int status) {

@@ -52,14 +52,21 @@ int32_t Library::TrackFrame(const uint8_t* frame, double timeMs, const float* po
     Log("track_frame_map: request " + std::to_string(awaited_->id) + " unanswered, given up");
     awaited_.reset();
   }
-  const bool intervalPassed = !lastSentMs_ || timeMs - *lastSentMs_ >= config_->requestIntervalMs;
-  if (!paused && !awaited_ && intervalPassed) Send(frame, timeMs);
+  if (RequestDue(timeMs)) Send(frame, timeMs);
   return 0;
 }
 
+bool Library::LocationNext() const { return locationDue_ && locationCallback && !locationSession_.empty(); }
+
+bool Library::RequestDue(double timeMs) const {
+  if (!config_ || paused) return false;
+  if (!LocationNext() && (!frameCallback || sessionId.empty())) return false;
+  if (awaited_ && timeMs - awaited_->sentMs < config_->answerTimeoutMs) return false;
+  return !lastSentMs_ || timeMs - *lastSentMs_ >= config_->requestIntervalMs;
+}
+
 void Library::Send(const uint8_t* frame, double timeMs) {
-  const bool location = locationDue_ && locationCallback && !locationSession_.empty();
-  if (!location && (!frameCallback || sessionId.empty())) return;
+  const bool location = LocationNext();
   FrameFields fields{location ? locationSession_ : sessionId, ++nextId_, timeMs, intrinsics_.data(), *tracking_,
                      phoneType, userId, version};
   pelorin::vpas::FrameRequest request = BuildFrameRequest(fields, frame, width_, height_, 1, config_->jpegQuality);

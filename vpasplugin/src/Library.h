@@ -25,6 +25,8 @@ class Library {
 
   int32_t InitQuerySystem(int32_t width, int32_t height, const float* intrinsics, const char* configFolder);
   int32_t TrackFrame(const uint8_t* gray, double timeMs, const float* pose);
+  /// A frame tracked at `timeMs` would be sent to the server.
+  bool RequestDue(double timeMs) const;
   VPASPoseResult Pose();
   VPASResultDataList Decode(const uint8_t* answer, int32_t trackID, int32_t length);
   int32_t LocationCount(const uint8_t* answer, int32_t length);
@@ -50,6 +52,8 @@ class Library {
     double sentMs = 0;
     glm::dmat4 trackingPose{1.0};
   };
+  /// The next request is a location request.
+  bool LocationNext() const;
   void Send(const uint8_t* frame, double timeMs);
   bool ReadAnswer(const uint8_t* answer, int32_t length, const char* call, google::protobuf::MessageLite& message) const;
 

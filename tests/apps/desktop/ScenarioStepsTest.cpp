@@ -16,6 +16,7 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
            Case{R"([{"wait": -1}])", "step 1: \"wait\" needs a number of seconds, 0 or more"},
            Case{R"([{"walkTo": [1]}])", "step 1: \"walkTo\" needs [x, z] in metres"},
            Case{R"([{"tap": ""}])", "step 1: \"tap\" needs a non-empty text"},
+           Case{R"([{"turn": [90, 85]}])", "step 1: \"turn\" needs [heading, pitch] in degrees, the pitch from -80 to 80"},
            Case{R"([{"key": "F13"}])", "step 1: \"key\" needs a key name"},
            Case{R"([{"tapUI": ["A", 1]}])", "step 1: \"tapUI\" needs a UI path or a list of UI paths"},
            Case{R"([{"wait": 1, "tap": "x"}])", "step 1: a step is an object with one member"},
@@ -32,16 +33,17 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
   }
   std::string error;
   auto steps = ParseScenario(*JsonValue::Parse(R"([{"wait": 0.5}, {"walkTo": [1, 2]}, {"tapUI": "A/B"},
-                                                   {"key": "Escape"}, {"locate": false},
+                                                   {"key": "Escape"}, {"locate": false}, {"turn": [90, -10]},
                                                    {"play": "飞刀游戏", "bot": "lose"}, {"play": "拼图游戏"},
                                                    {"tapUI": ["A/B", "A/C"]}])"),
                              error);
   EXPECT_EQ(error, "");
-  ASSERT_EQ(steps.size(), 8u);
-  EXPECT_EQ(steps[7]->Describe(), "tap UI A/B or A/C");
+  ASSERT_EQ(steps.size(), 9u);
+  EXPECT_EQ(steps[8]->Describe(), "tap UI A/B or A/C");
   EXPECT_EQ(steps[1]->Describe(), "walk to (1, 2)");
-  EXPECT_EQ(steps[5]->Describe(), "play 飞刀游戏 to lose");
-  EXPECT_EQ(steps[6]->Describe(), "play 拼图游戏 to win");
+  EXPECT_EQ(steps[5]->Describe(), "turn to heading 90, pitch -10");
+  EXPECT_EQ(steps[6]->Describe(), "play 飞刀游戏 to lose");
+  EXPECT_EQ(steps[7]->Describe(), "play 拼图游戏 to win");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/DepthImage.h"
 #include "engine/render/GrayFrame.h"
 #include "tests/engine/render/RenderTest.h"
 
@@ -91,6 +92,32 @@ TEST_F(GrayFrameTest, SensorNoiseIsSeededAndMotionBlurSmearsAlongItsDirection) {
   ApplySensorEffects(across, blur);
   EXPECT_EQ(along.pixels, stripes(true).pixels);
   EXPECT_NEAR(across.at(32, 32), 125, 2);
+
+  GrayFrameSettings brighter;
+  brighter.gain = 1.5f;
+  GrayImage lit = stripes(true);
+  ApplySensorEffects(lit, brighter);
+  EXPECT_EQ(lit.at(0, 0), 75);
+  EXPECT_EQ(lit.at(0, 4), 255) << "clipped at white";
+}
+
+TEST_F(GrayFrameTest, DepthIsTheDistanceAlongTheViewAxisAndZeroWhereNothingIsDrawn) {
+  // A wall 4 m ahead, 2 m wide, seen from the origin: its edge pixels are farther along their
+  // rays than the centre's, yet all lie 4 m along the axis.
+  GameObject* wall = MakeCube("Wall", {0, 0, 4.5f}, 1, {0.5f, 0.5f, 0.5f, 1});
+  wall->transform().SetLocalScale({2, 2, 1});
+  CameraIntrinsics k = IntrinsicsFromFieldOfView(60, 320, 180);
+  DepthImage depth;
+  GrayImage gray = renderer_->RenderGrayFrame({{0, 0, 0}, IdentityQuat()}, k, {}, nullptr, &depth);
+  ASSERT_EQ(depth.width, 320);
+  ASSERT_EQ(depth.height, 180);
+  ASSERT_EQ(depth.metres.size(), 320u * 180u);
+  EXPECT_NEAR(depth.at(160, 90), 4, 0.005);
+  const int edge = static_cast<int>(k.cx + k.fx * 0.95f / 4);  // 0.95 m right of the axis
+  EXPECT_NEAR(depth.at(edge, 90), 4, 0.005);
+  EXPECT_NEAR(depth.at(160, static_cast<int>(k.cy - k.fy * 0.95f / 4)), 4, 0.005) << "rows from the top";
+  EXPECT_EQ(depth.at(5, 5), 0) << "nothing drawn there";
+  EXPECT_GT(gray.at(160, 90), 50);
 }
 
 }  // namespace

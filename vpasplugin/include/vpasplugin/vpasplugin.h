@@ -138,6 +138,10 @@ VPAS_API int32_t init_query_system(int32_t width, int32_t height, const float* i
 VPAS_API int32_t track_frame_map(const uint8_t* gray, double timeMs, const float* imu, const float* pose,
                                  int32_t trackingStatus, const float* magnetometer, int32_t queryType,
                                  int32_t imageType);
+/* 1 when a frame tracked at `timeMs` would be sent to the server (a session set, not paused, no
+ * request awaited or the awaited one given up, the interval passed), else 0: a caller may skip
+ * preparing the image of a frame that is not sent. */
+VPAS_API int32_t is_request_due(double timeMs);
 /* The fused camera pose in the map frame for the last tracked frame; Status 0 once fixed. */
 VPAS_API VPASPoseResult get_pose(void);
 /* Reads a server answer; for a frame answer `trackID` must be the request's id. An answer that
