@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "servers/positioning/RedisSessionStore.h"
+
 namespace pel::vps_server {
 namespace {
 
@@ -88,6 +90,11 @@ const std::map<std::string, Setter>& Setters() {
       {"--map-id-salt", [](VpsOptions& o, const std::string& v) { return ReadSalt("--map-id-salt", v, 32, o.mapIdSalt); }},
       {"--freshness", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--freshness", v, 1, o.freshnessSeconds); }},
       {"--session-idle", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--session-idle", v, 1, o.sessionIdleSeconds); }},
+      {"--sessions", [](VpsOptions& o, const std::string& v) {
+         std::string error;
+         if (ParseRedisUrl(v, error)) o.sessions = v;
+         return error;
+       }},
       {"--max-sessions", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--max-sessions", v, 1, o.maxSessions); }},
       {"--log-db", [](VpsOptions& o, const std::string& v) { o.logDb = v; return std::string(); }},
       {"--max-report-bytes", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--max-report-bytes", v, int64_t{1}, o.maxReportBytes); }},
@@ -166,6 +173,9 @@ const char* VpsUsage() {
          "                       unknown or closed sessions get 404\n"
          "  --max-sessions N     open sessions at most (default 10000); past it the least recently\n"
          "                       used goes if idle for 10 s, else a new session gets 503\n"
+         "  --sessions redis://HOST:PORT\n"
+         "                       keep sessions in that Redis, shared by every replica using it\n"
+         "                       (default: in this process); Redis down: 503 until it is back\n"
          "  --lookup-map-id N    map id the lookup answers (default 120)\n"
          "  --camera K           getcameraparams answer, 9 numbers row by row\n"
          "                       (default 1200,0,640,0,1200,360,0,0,1)\n"

@@ -39,10 +39,13 @@ struct VpsOptions {
   std::string mapIdSalt = "e2287bf1e62f0755839b1271472c0553";
   /// How far a request's time stamp may be from the server's clock.
   int freshnessSeconds = 300;
+  /// Where sessions live: empty for this process's memory, "redis://HOST:PORT" for a Redis
+  /// that several replicas share.
+  std::string sessions;
   /// Sessions without a request for this long are closed.
   int sessionIdleSeconds = 300;
-  /// Open sessions at most; past it the least recently used one goes when idle for 10 s, else
-  /// a new session is answered 503.
+  /// Open sessions in memory at most; past it the least recently used one goes when idle for
+  /// 10 s, else a new session is answered 503. (Redis is bounded by its own maxmemory.)
   int maxSessions = 10000;
   /// The SQLite file of the log collector (":memory:" keeps it with the process).
   std::string logDb = ":memory:";

@@ -14,6 +14,7 @@
 #include "servers/positioning/FrameCalls.h"
 #include "servers/positioning/LogCollector.h"
 #include "servers/positioning/MemorySessionStore.h"
+#include "servers/positioning/RedisSessionStore.h"
 #include "servers/positioning/SessionCalls.h"
 #include "servers/positioning/TestLocaliser.h"
 
@@ -100,18 +101,30 @@ struct Listener {
   HttpFront http;
 };
 
+/// The store the options name; their Redis address was checked when they were read.
+std::unique_ptr<SessionStore> MakeSessionStore(const VpsOptions& options) {
+  const std::chrono::seconds idle(options.sessionIdleSeconds);
+  std::string error;
+  if (std::optional<RedisAddress> redis = options.sessions.empty() ? std::nullopt : ParseRedisUrl(options.sessions, error)) {
+    return std::make_unique<RedisSessionStore>(*redis, idle);
+  }
+  return std::make_unique<MemorySessionStore>(SessionLimits{idle, static_cast<size_t>(options.maxSessions)});
+}
+
+VpsAnswer Healthy(const std::string&) { return {200, R"({"status":"ok"})"}; }
+
 }  // namespace
 
 struct VpsServer::Impl {
   explicit Impl(VpsOptions o)
       : options(std::move(o)),
-        sessions(SessionLimits{std::chrono::seconds(options.sessionIdleSeconds), static_cast<size_t>(options.maxSessions)}),
+        sessions(MakeSessionStore(options)),
         localiser(options.localiser),
-        frames(sessions, localiser, options) {}
+        frames(*sessions, localiser, options) {}
   void Route();
 
   VpsOptions options;
-  MemorySessionStore sessions;
+  std::unique_ptr<SessionStore> sessions;
   TestLocaliser localiser;
   FrameCalls frames;
   std::unique_ptr<LogCollector> log;
@@ -141,6 +154,8 @@ void VpsServer::Impl::Route() {
   positioning.gets["/ar-vps-ui/sessions"] = [this](const std::string& query) { return calls->ListSessions(query); };
   mapId.posts["/vpas/resourcepoiid"] = [this](const std::string& body) { return calls->LookupMapId(body); };
   collector.posts["/ar-client/log_collector"] = [this](const std::string& body) { return calls->CollectLog(body); };
+  // What a load balancer's health check asks of each port.
+  for (Listener* listener : {&positioning, &mapId, &collector}) listener->gets["/health"] = Healthy;
   collector.gets["/ar-client/log_collector/reports"] = [this](const std::string& query) {
     return calls->ListReports(query);
   };
@@ -158,7 +173,7 @@ bool VpsServer::Start(std::string& error) {
     error = e.what();
     return false;
   }
-  impl_->calls = std::make_unique<SessionCalls>(impl_->sessions, *impl_->log, o);
+  impl_->calls = std::make_unique<SessionCalls>(*impl_->sessions, *impl_->log, o);
   const std::array<std::pair<HttpFront*, int>, 3> wanted = {
       {{&impl_->positioning.http, o.port}, {&impl_->mapId.http, o.mapIdPort}, {&impl_->collector.http, o.logPort}}};
   for (const auto& [http, port] : wanted) {

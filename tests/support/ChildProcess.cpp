@@ -47,6 +47,10 @@ ChildProcess::~ChildProcess() {
   }
 }
 
+void ChildProcess::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 void ChildProcess::WriteLine(const std::string& line) {
   std::string text = line + "\n";
   if (in_ >= 0 && write(in_, text.data(), text.size()) < 0) CloseInput();

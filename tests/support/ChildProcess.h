@@ -14,6 +14,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool running() const { return pid_ > 0; }
+  /// Sends `signal` (SIGTERM, SIGINT, SIGSTOP, ...) while the child runs.
+  void Signal(int signal);
   void WriteLine(const std::string& line);
   /// Closes the child's standard input (end of input).
   void CloseInput();
