@@ -63,6 +63,9 @@ class GameMgr : public Behaviour<GameMgr> {
   int m_arCount = 0;
   /// Frame-clock seconds of the last accepted fix.
   float m_locateTime = -2;
+  /// Wall-clock seconds a frame may spend placing content before the rest waits for the next
+  /// frame, so a floor of thousands of cached items loses no frames.
+  double placementSliceSeconds = 0.004;
 
   void Awake() override;
   void Start() override;
@@ -78,7 +81,8 @@ class GameMgr : public Behaviour<GameMgr> {
   void LoadARMap(const std::string& airportCode, const std::string& floorName);
   /// The floor model is in place: fresh header, then the scene list.
   void LoadARMapCallBack();
-  /// Places every content item in list order, then enters the AR scene and fills the loading bar.
+  /// Places every content item in list order, in slices of `placementSliceSeconds` a frame, then
+  /// enters the AR scene and fills the loading bar.
   Routine LoadSceneProp(std::vector<SceneListItem> resultData);
 
   // ---- content placement ----

@@ -6,6 +6,7 @@
 #include "core/GameMgr.h"
 #include "core/GlobalValues.h"
 #include "engine/core/Debug.h"
+#include "engine/core/World.h"
 #include "frontends/SelectScene.h"
 #include "ui/UILoadSliderPanel.h"
 #include "ui/UIPanelMgr.h"
@@ -82,7 +83,13 @@ void GameMgr::LoadARMapCallBack() {
 
 Routine GameMgr::LoadSceneProp(std::vector<SceneListItem> resultData) {
   m_arCount = static_cast<int>(resultData.size());
+  const Time& clock = World::Get().time();
+  double sliceStart = clock.realtimeSinceStartup();
   for (const SceneListItem& item : resultData) {
+    if (clock.realtimeSinceStartup() - sliceStart >= placementSliceSeconds) {
+      co_await WaitNextFrame{};
+      sliceStart = clock.realtimeSinceStartup();
+    }
     const std::string& type = item.sceneInfo.sceneType;
     if (type == "target") {
       InitNavigationTarget(item);

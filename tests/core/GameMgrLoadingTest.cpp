@@ -175,5 +175,34 @@ TEST_F(GameMgrLoadingTest, ItemsArePlacedInListOrderAndTheARSceneFollowsTheLastP
   EXPECT_GE(panels().m_LoadSliderPanel->m_sliderLoadValue, 1.0f);
 }
 
+TEST_F(GameMgrLoadingTest, AListLongerThanAFramesSliceIsPlacedOverFramesInOrderAndTheSceneStillWaitsATenth) {
+  world().RegisterScene(SelectScene::kDesktopTestScene, "DesktopTestScene", [] {});
+  GameObject::Create("SelectScene")->AddComponent<SelectScene>();
+  game_->navigationTargetTemplate = GameObject::CreateTemplate("Destination");
+  GameObject::Create("Marker", &game_->navigationTargetTemplate->transform());
+  game_->runAtWindow = true;
+  // No time at all a frame: every item waits for a frame of its own.
+  game_->placementSliceSeconds = 0;
+  const std::vector<std::string> names = {"A1", "A2", "A3", "A4"};
+  std::vector<SceneListItem> list;
+  for (const std::string& name : names) list.push_back(Item("target", name));
+  RoutineHandle run = game_->StartRoutine(game_->LoadSceneProp(list));
+  Transform& targets = map_->navigationTargetRoot->transform();
+  std::vector<int> placedAfterEachFrame = {targets.childCount()};
+  double lastPlacedAt = -1, sceneAt = -1;
+  for (int i = 0; i < 30 && sceneAt < 0; ++i) {
+    Run(1, kFrame);
+    if (targets.childCount() > placedAfterEachFrame.back()) lastPlacedAt = world().time().time();
+    placedAfterEachFrame.push_back(targets.childCount());
+    if (world().activeSceneIndex() == SelectScene::kDesktopTestScene) sceneAt = world().time().time();
+  }
+  EXPECT_THAT(std::vector<int>(placedAfterEachFrame.begin(), placedAfterEachFrame.begin() + 5), ElementsAre(0, 1, 2, 3, 4));
+  for (int i = 0; i < targets.childCount(); ++i) EXPECT_EQ(targets.GetChild(i)->gameObject()->name(), names[static_cast<size_t>(i)]);
+  EXPECT_EQ(game_->m_arCount, 4);
+  EXPECT_GE(sceneAt, lastPlacedAt + 0.1 - 1e-9);
+  EXPECT_LE(sceneAt, lastPlacedAt + 0.1 + 2 * kFrame);
+  EXPECT_GE(panels().m_LoadSliderPanel->m_sliderLoadValue, 1.0f);
+}
+
 }  // namespace
 }  // namespace pel
