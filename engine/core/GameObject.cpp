@@ -93,6 +93,10 @@ Component* GameObject::Attach(std::shared_ptr<Component> component) {
   return component.get();
 }
 
+const std::vector<Component*>* GameObject::SceneComponentsOfType(std::type_index type, bool (*wanted)(Component*)) {
+  return World::Exists() ? &World::Get().ComponentsOfType(type, wanted) : nullptr;
+}
+
 std::vector<GameObject*> GameObject::AllObjects(bool includeInactive) {
   std::vector<GameObject*> out;
   if (!World::Exists()) return out;

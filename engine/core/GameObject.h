@@ -2,6 +2,7 @@
 // Scene objects: named, tagged, with a transform, children and components.
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -108,6 +109,10 @@ class GameObject : public EngineObject {
   static T* FindObjectOfType(bool includeInactive = false);
   template <class T>
   static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+  /// Calls `visit` on each component of type T in the scene, in the order of the two above,
+  /// until it returns false. No list is made: for lookups of every frame.
+  template <class T, class Visit>
+  static void ForEachObjectOfType(bool includeInactive, Visit&& visit);
 
   ~GameObject() override = default;
   GameObject(const GameObject&) = delete;
@@ -161,6 +166,8 @@ class GameObject : public EngineObject {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
   static std::vector<GameObject*> AllObjects(bool includeInactive);
+  /// The current world's list of components that `wanted` accepts; null without a world.
+  static const std::vector<Component*>* SceneComponentsOfType(std::type_index type, bool (*wanted)(Component*));
 
   Transform transform_;
   std::string name_;
@@ -240,20 +247,34 @@ T* GameObject::GetComponentInParent() const {
   return nullptr;
 }
 
+template <class T, class Visit>
+void GameObject::ForEachObjectOfType(bool includeInactive, Visit&& visit) {
+  const std::vector<Component*>* list =
+      SceneComponentsOfType(std::type_index(typeid(T)), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+  if (!list) return;
+  for (Component* c : *list) {
+    if (c->destroyPending_ || (!includeInactive && !c->owner_->activeInHierarchy_)) continue;
+    if (!visit(*dynamic_cast<T*>(c))) return;
+  }
+}
+
 template <class T>
 T* GameObject::FindObjectOfType(bool includeInactive) {
-  for (GameObject* go : AllObjects(includeInactive)) {
-    if (auto* c = go->GetComponent<T>()) return c;
-  }
-  return nullptr;
+  T* found = nullptr;
+  ForEachObjectOfType<T>(includeInactive, [&found](T& c) {
+    found = &c;
+    return false;
+  });
+  return found;
 }
 
 template <class T>
 std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
   std::vector<T*> out;
-  for (GameObject* go : AllObjects(includeInactive)) {
-    for (T* c : go->GetComponents<T>()) out.push_back(c);
-  }
+  ForEachObjectOfType<T>(includeInactive, [&out](T& c) {
+    out.push_back(&c);
+    return true;
+  });
   return out;
 }
 

@@ -54,6 +54,7 @@ void Transform::SetSiblingIndex(int index) {
   list->erase(it);
   index = std::clamp(index, 0, static_cast<int>(list->size()));
   list->insert(list->begin() + index, std::move(self));
+  World::Changed(owner_->world_);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

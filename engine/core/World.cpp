@@ -79,8 +79,11 @@ void World::RunRealTime(const std::function<bool()>& keepRunning) {
 
 void World::RunUpdates(bool late) {
   const size_t count = components_.size();
+  // The list only grows while updates run (destroys are purged at step 8), so the entries hold
+  // every component alive: read by index, as a component made in an update may move the list.
+  ++updating_;
   for (size_t i = 0; i < count; ++i) {
-    std::shared_ptr<Component> c = components_[i];
+    Component* c = components_[i].get();
     if (!c->live_) continue;
     if (late) {
       if (c->started_) Guarded("LateUpdate", [&] { c->LateUpdate(); });
@@ -93,6 +96,7 @@ void World::RunUpdates(bool late) {
     }
     Guarded("Update", [&] { c->Update(); });
   }
+  --updating_;
 }
 
 int World::AddFrameService(std::function<void()> service) {
@@ -180,6 +184,7 @@ void World::Place(std::shared_ptr<GameObject> object, Transform* parent) {
   World* world = parent ? parent->owner_->world_ : &Get();
   object->transform_.parent_ = parent;
   (parent ? parent->children_ : world->roots_).push_back(object);
+  Changed(world);
   object->transform_.MarkDirty();
   if (!world) return;
   const bool parentDying = parent && parent->owner_->destroyPending_;
@@ -215,6 +220,7 @@ std::shared_ptr<GameObject> World::TakeOwnership(GameObject& object) {
   auto* list = parent ? &parent->children_ : (object.world_ ? &object.world_->roots_ : nullptr);
   if (list) std::erase(*list, self);
   object.transform_.parent_ = nullptr;
+  Changed(object.world_);
   return self;
 }
 
@@ -251,7 +257,35 @@ void World::Sync(Component& c) {
   }
 }
 
-void World::Register(const std::shared_ptr<Component>& component) { components_.push_back(component); }
+void World::Register(const std::shared_ptr<Component>& component) {
+  components_.push_back(component);
+  Changed(this);
+}
+
+const std::vector<Component*>& World::ComponentsOfType(std::type_index type, bool (*wanted)(Component*)) {
+  TypedList& list = typed_[type];
+  if (list.version != structureVersion_) {
+    list.components.clear();
+    CollectComponents(wanted, list.components);
+    list.version = structureVersion_;
+  }
+  return list.components;
+}
+
+void World::CollectComponents(bool (*wanted)(Component*), std::vector<Component*>& out) const {
+  std::vector<const GameObject*> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    const GameObject* go = stack.back();
+    stack.pop_back();
+    if (go->IsDestroyed()) continue;
+    for (const auto& c : go->components_) {
+      if (wanted(c.get())) out.push_back(c.get());
+    }
+    const auto& children = go->transform_.children_;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->get());
+  }
+}
 
 void World::RequestDestroy(GameObject* object, double delaySeconds) {
   int64_t delay = static_cast<int64_t>(delaySeconds > 0 ? delaySeconds * 1e6 : 0);
@@ -316,6 +350,7 @@ void World::DestroyComponentNow(Component& c) {
 }
 
 void World::MarkDestroyed(GameObject& object) {
+  Changed(object.world_);
   ForEachInTree(object, [](GameObject& node) {
     node.destroyed_ = true;
     for (const auto& c : node.components_) c->destroyed_ = true;
@@ -325,10 +360,14 @@ void World::MarkDestroyed(GameObject& object) {
 void World::DetachComponent(Component& c) {
   c.destroyed_ = true;
   if (!c.owner_) return;
+  Changed(c.owner_->world_);
   std::erase_if(c.owner_->components_, [&c](const auto& p) { return p.get() == &c; });
 }
 
 void World::PurgeDestroyed() {
+  ++structureVersion_;
+  // An update that shuts the world down or loads a scene at once leaves the purge to the frame.
+  if (updating_ > 0) return;
   std::erase_if(components_, [](const auto& c) { return c->destroyed_; });
 }
 

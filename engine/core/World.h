@@ -87,6 +87,13 @@ class World {
   /// Root objects of the scene, in creation order.
   const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
 
+  /// The scene's components of type T (or derived from it), active or not, in the order of a
+  /// depth-first walk from the roots (an object's own in their order, then its children's).
+  /// Kept between calls and made again only after objects or components came, went or moved,
+  /// which also ends the list's validity.
+  /// `type` names the list; `wanted` tells its members (a test of the dynamic type).
+  const std::vector<Component*>& ComponentsOfType(std::type_index type, bool (*wanted)(Component*));
+
   /// Runs the quit listeners and destroys every object at once (lifecycle calls included).
   void Shutdown();
 
@@ -127,6 +134,11 @@ class World {
   void SweepRoutines();
 
   void RunUpdates(bool late);
+  /// The tree of objects or their components changed: the lists by type are made again.
+  static void Changed(World* world) {
+    if (world) ++world->structureVersion_;
+  }
+  void CollectComponents(bool (*wanted)(Component*), std::vector<Component*>& out) const;
   struct Hook;
   void RunHooks(std::vector<Hook>& hooks);
 
@@ -168,7 +180,16 @@ class World {
   std::function<void()> renderer_;
   bool shutDown_ = false;
   std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
+  /// Nesting of RunUpdates, during which the component list is only appended to.
+  int updating_ = 0;
+  uint64_t structureVersion_ = 1;
+  struct TypedList {
+    uint64_t version = 0;
+    std::vector<Component*> components;
+  };
+  std::map<std::type_index, TypedList> typed_;
 };
+
 
 template <class T>
 T* World::FindService() const {

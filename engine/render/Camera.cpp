@@ -8,10 +8,13 @@
 namespace pel {
 
 Camera* Camera::main() {
-  for (Camera* camera : GameObject::FindObjectsOfType<Camera>()) {
-    if (camera->isActiveAndEnabled() && camera->gameObject()->CompareTag("MainCamera")) return camera;
-  }
-  return nullptr;
+  Camera* found = nullptr;
+  GameObject::ForEachObjectOfType<Camera>(false, [&found](Camera& camera) {
+    if (!camera.isActiveAndEnabled() || !camera.gameObject()->CompareTag("MainCamera")) return true;
+    found = &camera;
+    return false;
+  });
+  return found;
 }
 
 int Camera::pixelWidth() const { return World::Get().input().screenWidth(); }

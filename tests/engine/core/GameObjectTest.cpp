@@ -198,6 +198,40 @@ TEST_F(GameObjectTest, FindSeesActiveObjectsOnlyAndFollowsPaths) {
   EXPECT_EQ(ui->transform().GetChild(1), nullptr);
 }
 
+TEST_F(GameObjectTest, FindObjectsOfTypeFollowsEveryChangeOfTheTreeBetweenCalls) {
+  // Looked up after every change: the answer is kept between calls, so a stale one shows here.
+  auto names = [] {
+    std::vector<std::string> out;
+    for (Counter* c : GameObject::FindObjectsOfType<Counter>()) out.push_back(c->gameObject()->name());
+    return out;
+  };
+  GameObject* a = GameObject::Create("A");
+  a->AddComponent<Counter>();
+  GameObject* b = GameObject::Create("B");
+  EXPECT_THAT(names(), ElementsAre("A"));
+  Counter* onB = b->AddComponent<Counter>();
+  EXPECT_THAT(names(), ElementsAre("A", "B"));
+  b->transform().SetAsFirstSibling();
+  EXPECT_THAT(names(), ElementsAre("B", "A"));
+  GameObject* c = GameObject::Create("C", &a->transform());
+  c->AddComponent<Counter>();
+  EXPECT_THAT(names(), ElementsAre("B", "A", "C"));
+  c->transform().SetParent(&b->transform());
+  EXPECT_THAT(names(), ElementsAre("B", "C", "A"));
+  b->SetActive(false);
+  EXPECT_THAT(names(), ElementsAre("A"));
+  EXPECT_EQ(GameObject::FindObjectOfType<Counter>(true), onB);
+  b->SetActive(true);
+  GameObject::Destroy(onB);
+  Run(1);
+  EXPECT_THAT(names(), ElementsAre("C", "A"));
+  GameObject::Destroy(a);
+  Run(1);
+  EXPECT_THAT(names(), ElementsAre("C"));
+  GameObject::Instantiate(*c);
+  EXPECT_THAT(names(), ElementsAre("C", "C(Clone)"));
+}
+
 TEST_F(GameObjectTest, SetParentKeepsOrDropsTheWorldPose) {
   GameObject* parent = GameObject::Create("P");
   parent->transform().SetPosition({0, 0, 10});
