@@ -248,12 +248,12 @@ void ContentScale(benchmark::State& state) {
   for (auto _ : state) {
     ScaledFloor floor(items);
     if (!floor.ok()) return state.SkipWithError("the sample floor does not load");
-    floor.Frame();
-    // The list arrives inside a frame (an answer drained from the main-thread queue), and the
-    // loader runs at once up to its first wait: that part counts to the frame it came in.
+    // The list arrives at the end of a frame (an answer drained from the main-thread queue), and
+    // the loader runs at once up to its first wait: that part counts to the frame it came in.
+    double longest = floor.Frame();
     auto start = Clock::now();
     RoutineHandle placing = floor.StartPlacing(items);
-    double longest = Micros(Clock::now() - start) + floor.Frame();
+    longest += Micros(Clock::now() - start);
     while (placing.IsRunning()) longest = std::max(longest, floor.Frame());
     // Guide figures are the one kind that no content list names.
     const auto listed = std::count_if(items.begin(), items.end(), [](const SceneListItem& i) { return i.sceneInfo.adType != "audio"; });
