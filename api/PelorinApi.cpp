@@ -11,6 +11,7 @@
 #include "core/ModuleScenes.h"
 #include "core/PelorinSettings.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogFile.h"
 #include "engine/core/World.h"
 #include "engine/host/HostBridge.h"
 #include "frontends/SelectScene.h"
@@ -53,32 +54,6 @@ const std::map<std::string, Receiver>& Receivers() {
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
-/// Sends the platform log to a file, one line per message, until released.
-class LogFile {
- public:
-  explicit LogFile(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {
-    if (!file_) return;
-    Debug::SetPrinter([this](LogType type, const std::string& line) {
-      std::lock_guard lock(mutex_);
-      std::fprintf(file_, "[%s] %s\n", LogTypeName(type), line.c_str());
-      std::fflush(file_);
-    });
-  }
-  ~LogFile() {
-    if (!file_) return;
-    Debug::SetPrinter([](LogType type, const std::string& line) {
-      std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), line.c_str());
-    });
-    std::fclose(file_);
-  }
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
-  bool ok() const { return file_ != nullptr; }
-
- private:
-  std::FILE* file_;
-  std::mutex mutex_;
-};
 
 ApplicationSettings FolderSettings(const pelorin_settings& s, RuntimePlatform platform) {
   ApplicationSettings folders = DefaultApplicationSettings();
@@ -112,7 +87,7 @@ pelorin_module* pelorin_create(const pelorin_settings* settings) {
   }
   auto module = std::make_unique<pelorin_module>();
   if (s.log_file) {
-    module->log = std::make_unique<LogFile>(s.log_file);
+    module->log = std::make_unique<LogFile>(s.log_file, "a");
     if (!module->log->ok()) Debug::LogError(std::string("pelorin_create: cannot open log file ") + s.log_file);
   }
   if (s.settings_file) {

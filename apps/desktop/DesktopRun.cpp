@@ -29,6 +29,7 @@
 #include "positioning/client/GlobalDataBundles.h"
 #include "positioning/engine/ARGlobalDefs.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogFile.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
@@ -88,31 +89,6 @@ class InProcessBackend {
   std::thread thread_;
 };
 
-/// The module's log lines go to a file so the timeline stays readable.
-class ModuleLog {
- public:
-  explicit ModuleLog(const fs::path& path) : file_(std::fopen(path.string().c_str(), "w")) {
-    if (!file_) return;
-    Debug::SetPrinter([this](LogType type, const std::string& line) {
-      std::lock_guard lock(mutex_);
-      std::fprintf(file_, "[%s] %s\n", LogTypeName(type), line.c_str());
-      std::fflush(file_);
-    });
-  }
-  ~ModuleLog() {
-    if (!file_) return;
-    Debug::SetPrinter([](LogType type, const std::string& line) {
-      std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), line.c_str());
-    });
-    std::fclose(file_);
-  }
-  ModuleLog(const ModuleLog&) = delete;
-  ModuleLog& operator=(const ModuleLog&) = delete;
-
- private:
-  std::FILE* file_;
-  std::mutex mutex_;
-};
 
 ApplicationSettings Folders(const DesktopOptions& options, const fs::path& exeDir, const fs::path& runFolder) {
   ApplicationSettings s;
@@ -425,7 +401,8 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
     return 1;
   }
   const fs::path logPath = exeDir.parent_path() / "pelorin-desktop.log";
-  ModuleLog log(logPath);
+  // The module's log lines go to a file so the timeline stays readable.
+  LogFile log(logPath.string(), "w");
   InProcessBackend backend;
   std::string backendUrl = options.backendUrl;
   if (backendUrl.empty()) {

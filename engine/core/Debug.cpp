@@ -1,6 +1,7 @@
 #include "engine/core/Debug.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -9,15 +10,20 @@
 namespace pel {
 namespace {
 
+using Printer = std::function<void(LogType, const std::string&)>;
+using Listeners = std::vector<std::pair<int, Debug::Listener>>;
+
+/// Listeners and printer are replaced whole, never changed in place, so a line takes a snapshot
+/// of them without copying either.
 struct LogState {
   std::mutex mutex;
   bool enabled = true;
   LogType filter = LogType::Exception;
   int nextId = 1;
-  std::vector<std::pair<int, Debug::Listener>> listeners;
-  std::function<void(LogType, const std::string&)> printer = [](LogType type, const std::string& line) {
+  std::shared_ptr<const Listeners> listeners = std::make_shared<Listeners>();
+  std::shared_ptr<const Printer> printer = std::make_shared<Printer>([](LogType type, const std::string& line) {
     std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), line.c_str());
-  };
+  });
 };
 
 LogState& State() {
@@ -43,8 +49,8 @@ const char* LogTypeName(LogType type) {
 }
 
 void Debug::Write(LogType type, const std::string& message, const std::string& stackTrace) {
-  std::vector<std::pair<int, Listener>> listeners;
-  std::function<void(LogType, const std::string&)> printer;
+  std::shared_ptr<const Listeners> listeners;
+  std::shared_ptr<const Printer> printer;
   {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
@@ -53,10 +59,10 @@ void Debug::Write(LogType type, const std::string& message, const std::string& s
     printer = s.printer;
   }
   try {
-    if (printer) printer(type, message);
+    if (*printer) (*printer)(type, message);
   } catch (...) {
   }
-  for (auto& entry : listeners) {
+  for (auto& entry : *listeners) {
     try {
       entry.second(message, stackTrace, type);
     } catch (...) {
@@ -96,19 +102,22 @@ LogType Debug::Filter() {
 int Debug::AddListener(Listener listener) {
   std::lock_guard lock(State().mutex);
   int id = State().nextId++;
-  State().listeners.emplace_back(id, std::move(listener));
+  auto listeners = std::make_shared<Listeners>(*State().listeners);
+  listeners->emplace_back(id, std::move(listener));
+  State().listeners = std::move(listeners);
   return id;
 }
 
 void Debug::RemoveListener(int id) {
   std::lock_guard lock(State().mutex);
-  auto& v = State().listeners;
-  std::erase_if(v, [id](const auto& e) { return e.first == id; });
+  auto listeners = std::make_shared<Listeners>(*State().listeners);
+  std::erase_if(*listeners, [id](const auto& e) { return e.first == id; });
+  State().listeners = std::move(listeners);
 }
 
 void Debug::SetPrinter(std::function<void(LogType, const std::string&)> printer) {
   std::lock_guard lock(State().mutex);
-  State().printer = std::move(printer);
+  State().printer = std::make_shared<const Printer>(std::move(printer));
 }
 
 }  // namespace pel
