@@ -76,6 +76,13 @@ void MiniGameBase::Show(float, std::function<void()>) {
   m_visible = true;
 }
 
+bool MiniGameBase::IsOpen() const {
+  for (const Ref<GameObject>* part : {&gameInfoPanel, &gameContent, &successEndPanel, &failedEndPanel}) {
+    if (const GameObject* shown = part->Get(); shown && shown->activeInHierarchy()) return true;
+  }
+  return false;
+}
+
 void MiniGameBase::GameBegin() {
   PathMgr* navigation = PathMgr::Instance();
   m_navigationTarget = navigation && navigation->m_isMoving ? navigation->m_target : Ref<GameObject>();

@@ -37,6 +37,9 @@ class MiniGameBase : public UIPanelBase {
   /// The entry screen, instead of the base animation; nothing while the activity panel is open.
   void Show(float waitTime, std::function<void()> action) override;
 
+  /// Whether the entry screen, the playing field or an end panel is shown.
+  bool IsOpen() const;
+
   virtual void Reset() {}
   virtual void GameClose2();
   virtual void GameClose1();

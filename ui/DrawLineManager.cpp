@@ -1,5 +1,8 @@
 #include "ui/DrawLineManager.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
 #include "engine/ui/EventSystem.h"
@@ -87,6 +90,7 @@ void DrawLineManager::GeneraLine() {
   made->transform().SetLocalScale(Vec3(1));
   made->SetActive(true);
   clone = Ref<GameObject>(made);
+  strokes_.push_back(clone);
   line = made->GetComponent<LineRenderer>();
   if (LineRenderer* stroke = line.Get()) {
     stroke->startColor = m_gradient.start;
@@ -121,13 +125,15 @@ void DrawLineManager::SetDrawLineState(Transform* root) {
 void DrawLineManager::DrawLineReDo() {
   GameObject* zone = m_LineRoot.Get();
   if (!zone) return;
-  Transform* root = &zone->transform();
-  for (int k = root->childCount() - 1; k >= 0; --k) {
-    GameObject* child = root->GetChild(k)->gameObject();
-    if (child->activeSelf()) {
-      child->SetActive(false);
-      return;
-    }
+  std::erase_if(strokes_, [](const Ref<GameObject>& stroke) { return !stroke; });
+  // Only strokes: the zone's own children are its visible parts. A hidden stroke would come
+  // back when the zone is entered again, so an undone one is destroyed.
+  for (auto it = strokes_.rbegin(); it != strokes_.rend(); ++it) {
+    GameObject* stroke = it->Get();
+    if (stroke->transform().parent() != &zone->transform()) continue;
+    strokes_.erase(std::next(it).base());
+    GameObject::Destroy(stroke);
+    return;
   }
 }
 

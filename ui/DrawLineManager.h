@@ -2,6 +2,7 @@
 // Turns the finger's (or, on desktops, the mouse's) strokes into lines hanging half a metre in
 // front of the player's camera, under the drawing zone the user stands in.
 #include <memory>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -56,12 +57,14 @@ class DrawLineManager : public Behaviour<DrawLineManager> {
   /// Adds currentPoint to the stroke when the pointer has moved far enough.
   void SetLinePoint();
   void SetDrawLineState(Transform* root);
-  /// Hides the last line still shown.
+  /// Removes the last stroke drawn in the current zone, for good (the zone's own parts stay).
   void DrawLineReDo();
   std::shared_ptr<Component> Clone() const override { return std::make_shared<DrawLineManager>(*this); }
 
  private:
   void FinishLine();
+  /// Every stroke made, oldest first; undo takes them from the end.
+  std::vector<Ref<GameObject>> strokes_;
 };
 
 }  // namespace pel

@@ -4,6 +4,7 @@
 
 #include "backend/NetWorkManager.h"
 #include "engine/core/Debug.h"
+#include "minigames/ActivityMgr.h"
 #include "props/StoreController.h"
 #include "ui/UIMgr.h"
 #include "ui/UIPanelMgr.h"
@@ -20,6 +21,18 @@ Ref<StoreMgr>& InstanceSlot() {
 UIStore* StorePanel() {
   UIPanelMgr* panels = UIMgr::Instance() ? UIPanelMgr::Instance() : nullptr;
   return panels ? dynamic_cast<UIStore*>(panels->m_UIStorePanel.Get()) : nullptr;
+}
+
+/// A mini-game, the activity panel or the red packet panel is up.
+bool GamePanelOpen() {
+  if (ActivityMgr* activity = ActivityMgr::Instance(); activity && activity->isPlaying) return true;
+  UIPanelMgr* panels = UIMgr::Instance() ? UIPanelMgr::Instance() : nullptr;
+  if (!panels) return false;
+  for (const Ref<UIPanelBase>* slot : {&panels->m_RedPackageGamePanel, &panels->m_PuzzleGamePanel, &panels->m_KnifeGamePanel}) {
+    if (auto* game = dynamic_cast<MiniGameBase*>(slot->Get()); game && game->IsOpen()) return true;
+  }
+  const UIPanelBase* packet = panels->m_UIRedPackagePanel.Get();
+  return packet && packet->m_visible;
 }
 
 bool ParseId(const std::string& text, int& id) {
@@ -54,8 +67,9 @@ void StoreMgr::FoundStore(StoreController& store) {
     return;
   }
   Ref<StoreMgr> self(this);
+  Ref<StoreController> shop(&store);
   const int asked = store.storeId;
-  NetWorkManager::Instance()->QueryStoreInfo(asked, [self, asked](const std::optional<StoreInfo>& info) {
+  NetWorkManager::Instance()->QueryStoreInfo(asked, [self, shop, asked](const std::optional<StoreInfo>& info) {
     if (!self) return;
     int id = 0;
     if (!info || !ParseId(info->storeId, id)) {
@@ -63,15 +77,19 @@ void StoreMgr::FoundStore(StoreController& store) {
       return;
     }
     self->storeInfoDic.emplace(id, *info);
-    self->ShowCard(*info);
+    // A late answer must not open the card of a shop the user has turned away from.
+    if (shop && self->currentStore.Get() == shop.Get()) self->ShowCard(*info);
   });
 }
 
 void StoreMgr::StoreLost() {
+  if (StoreMgr* stores = Instance()) stores->currentStore.Reset();
   if (UIStore* panel = StorePanel()) panel->ShowOrHideShopH5Panel(false, nullptr);
 }
 
 void StoreMgr::ShowCard(const StoreInfo& info) {
+  // The card's show would close the game being played.
+  if (GamePanelOpen()) return;
   if (UIStore* panel = StorePanel()) panel->ShowOrHideShopH5Panel(true, &info);
 }
 

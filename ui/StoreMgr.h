@@ -1,6 +1,8 @@
 #pragma once
 // The shops the camera finds: each shop's record is fetched from the backend once and kept for
-// the scene; a found shop shows its card, a lost one folds it.
+// the scene; a found shop shows its card, a lost one folds it. An answer that comes after its
+// shop was lost or another was found is only kept, and no card opens over a mini-game, the
+// activity panel or the red packet panel.
 #include <map>
 
 #include "backend/BackendRecords.h"
@@ -15,7 +17,7 @@ class StoreMgr : public Behaviour<StoreMgr> {
   /// The live manager, or null.
   static StoreMgr* Instance();
 
-  /// The last shop found.
+  /// The last shop found; none once it is lost.
   Ref<StoreController> currentStore;
   /// Store id to its record, as the backend answered it first.
   std::map<int, StoreInfo> storeInfoDic;
@@ -29,7 +31,7 @@ class StoreMgr : public Behaviour<StoreMgr> {
   /// A shop object the camera dwelt on; one log line and nothing shown when it carries no
   /// StoreController.
   void FoundStore(GameObject& shop);
-  /// Folds the card, when the UI root and the store panel exist.
+  /// Forgets the current shop and folds the card, when the UI root and the store panel exist.
   static void StoreLost();
 
  private:

@@ -36,7 +36,10 @@ void UIStore::Init() {
 
 void UIStore::ShowOrHideShopH5Panel(bool visible, const StoreInfo* storeInfo, std::function<void()>) {
   UIStoreInfo* card = m_uiStoreInfo.Get();
-  if (card && card->m_isShow && storeInfo && m_storeInfo && m_storeInfo->storeId == storeInfo->storeId) return;
+  if (card && card->m_isShow && !card->HasLaterRequest() && storeInfo && m_storeInfo &&
+      m_storeInfo->storeId == storeInfo->storeId) {
+    return;
+  }
   if (visible) {
     if (GameObject* object = ObjectOf(card)) object->SetActive(true);
     if (storeInfo) {

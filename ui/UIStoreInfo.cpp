@@ -57,8 +57,13 @@ void UIStoreInfo::FindParts() {
 }
 
 void UIStoreInfo::Init(const StoreInfo& storeInfo) {
-  m_storeInfo = storeInfo;
   FindParts();
+  if (m_isMove) {
+    later_ = LaterRequest{true, storeInfo};
+    return;
+  }
+  if (m_isShow && m_storeInfo.storeId == storeInfo.storeId) return;
+  m_storeInfo = storeInfo;
   if (!m_isShow) {
     SetStoreInfo(storeInfo);
     return;
@@ -94,7 +99,11 @@ void UIStoreInfo::Show(std::function<void()>) {
 }
 
 void UIStoreInfo::Hide(const StoreInfo*, int, std::function<void(const StoreInfo&)> action) {
-  if (!m_isShow || m_isMove) return;
+  if (m_isMove) {
+    later_ = LaterRequest{};
+    return;
+  }
+  if (!m_isShow) return;
   m_isShow = false;
   SetArrow(1);
   hideAction = std::move(action);
@@ -145,7 +154,17 @@ void UIStoreInfo::Update() {
   rect->sizeDelta = rect->sizeDelta + (m_targetSize - rect->sizeDelta) * t;
   if (std::abs(rect->sizeDelta.y - m_targetSize.y) >= 0.05f) return;
   m_isMove = false;
-  if (auto action = std::exchange(hideAction, nullptr)) action(m_storeInfo);
+  auto action = std::exchange(hideAction, nullptr);
+  // A later request replaces the refill the fold was for.
+  if (auto later = std::exchange(later_, std::nullopt)) {
+    if (later->show) {
+      Init(later->info);
+    } else {
+      Hide(nullptr, 0, {});
+    }
+    return;
+  }
+  if (action) action(m_storeInfo);
 }
 
 }  // namespace pel

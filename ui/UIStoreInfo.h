@@ -1,8 +1,10 @@
 #pragma once
 // The store card: picture, name, category and opening time, first discount tag and a
 // description that unfolds. Its height animates (0 hidden, 335 shown, up to 850 unfolded); while
-// it moves, every show, hide and fold request is ignored.
+// it moves, fold requests are ignored, and of the shops found and lost meanwhile the last one is
+// kept and done when the move ends, so the card ends on the shop found last.
 #include <functional>
+#include <optional>
 
 #include "backend/BackendRecords.h"
 #include "engine/ui/Button.h"
@@ -40,12 +42,14 @@ class UIStoreInfo : public Behaviour<UIStoreInfo> {
   /// Runs with the record once a fold ends.
   std::function<void(const StoreInfo&)> hideAction;
 
-  /// Takes `storeInfo`; fills the card now when it is hidden, else folds it first.
+  /// Takes `storeInfo`; fills the card now when it is hidden, else folds it first; nothing when it
+  /// shows that store already. While the card moves, kept for the move's end.
   void Init(const StoreInfo& storeInfo);
   /// Fills the texts and pictures, then shows the card.
   void SetStoreInfo(const StoreInfo& storeInfo);
   void Show(std::function<void()> action);
-  /// Folds the card to nothing; `action` runs with the record when the fold ends.
+  /// Folds the card to nothing; `action` runs with the record when the fold ends. While the card
+  /// moves, kept (without `action`) for the move's end.
   void Hide(const StoreInfo* storeInfo, int state, std::function<void(const StoreInfo&)> action);
   void OnBtnShowDescClick();
   /// Unfolds the description: (n / 28 + 1) × 40.5 for n characters, the card to that + 445, at
@@ -53,6 +57,8 @@ class UIStoreInfo : public Behaviour<UIStoreInfo> {
   void ShowDesc();
   void HideDesc();
   void Update() override;
+  /// Whether a show or hide waits for the move to end.
+  bool HasLaterRequest() const { return later_.has_value(); }
   std::shared_ptr<Component> Clone() const override { return std::make_shared<UIStoreInfo>(*this); }
 
  private:
@@ -60,6 +66,11 @@ class UIStoreInfo : public Behaviour<UIStoreInfo> {
   void MoveTo(float height);
   void SetArrow(float y);
   bool found_ = false;
+  struct LaterRequest {
+    bool show = false;
+    StoreInfo info;
+  };
+  std::optional<LaterRequest> later_;
 };
 
 }  // namespace pel

@@ -1,6 +1,7 @@
 #include "ui/WordGenerator.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/render/TextWidth.h"
 #include "engine/text/Utf16.h"
 #include "ui/UICommentText.h"
 
@@ -48,6 +49,12 @@ Text* WordGenerator::NextText() {
   return copy->GetComponent<Text>();
 }
 
+float WordGenerator::CommentWidth(const std::string& comment, int fontSize) {
+  // Characters times size is too tight for some shaped texts; the shaped width fits each one.
+  if (auto shaped = ShapedTextWidth(comment, fontSize)) return *shaped;
+  return static_cast<float>(Utf16Length(comment) * static_cast<size_t>(fontSize));
+}
+
 Routine WordGenerator::CreatWord() {
   std::uniform_int_distribution<int> size(15, 49);
   std::uniform_int_distribution<int> height(-140, 79);
@@ -59,7 +66,7 @@ Routine WordGenerator::CreatWord() {
     text->fontSize = size(random_);
     if (auto* rect = text->GetComponent<RectTransform>()) {
       rect->anchoredPosition = Vec2(kStartX, kStartY - 6.0f * static_cast<float>(height(random_)));
-      rect->sizeDelta.x = static_cast<float>(Utf16Length(str[i]) * static_cast<size_t>(text->fontSize));
+      rect->sizeDelta.x = CommentWidth(str[i], text->fontSize);
     }
     text->gameObject()->SetActive(true);
     co_await WaitSeconds{pause(random_)};

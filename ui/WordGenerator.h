@@ -1,6 +1,7 @@
 #pragma once
 // Sends the shop's comments across the screen one after another, in random sizes and heights,
-// 0.2 to 0.5 s apart, from the right edge; texts that have left the screen are reused.
+// 0.2 to 0.5 s apart, from the right edge; texts that have left the screen are reused. Each
+// comment is as wide as its shaped text, on one line (the authored template does not wrap).
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ class WordGenerator : public Behaviour<WordGenerator> {
   void OnDisable() override;
   /// Takes back a text that has left the screen.
   void Recycle(UICommentText& text);
+  /// The width of `comment` at `fontSize`: its shaped width, or characters times size without a font.
+  static float CommentWidth(const std::string& comment, int fontSize);
   std::shared_ptr<Component> Clone() const override { return std::make_shared<WordGenerator>(*this); }
 
  private:

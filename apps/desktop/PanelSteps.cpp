@@ -51,20 +51,24 @@ class LookStep : public ScenarioStep {
   double since_ = -1;
 };
 
+/// Points are fractions of the screen, so a stroke lands on the same spot at any screen size
+/// (the pictures' half-size screen, the phone's full one).
 class DrawStep : public ScenarioStep {
  public:
-  explicit DrawStep(std::vector<Vec2> points) : points_(std::move(points)) {}
-  std::string Describe() const override { return "draw a stroke through " + std::to_string(points_.size()) + " points"; }
+  explicit DrawStep(std::vector<Vec2> fractions) : fractions_(std::move(fractions)) {}
+  std::string Describe() const override { return "draw a stroke through " + std::to_string(fractions_.size()) + " points"; }
   StepState Advance(ScenarioContext& c, std::string&) override {
     Input& input = c.world.input();
-    if (next_ == 0) input.MouseDown(0, points_.front());
-    if (next_ > 0 && next_ < points_.size()) input.MoveMouse(points_[next_]);
-    if (next_ == points_.size()) input.MouseUp(0, points_.back());
-    return ++next_ > points_.size() + 1 ? StepState::Done : StepState::Running;
+    const Vec2 screen(static_cast<float>(input.screenWidth()), static_cast<float>(input.screenHeight()));
+    auto at = [&](size_t i) { return fractions_[i] * screen; };
+    if (next_ == 0) input.MouseDown(0, at(0));
+    if (next_ > 0 && next_ < fractions_.size()) input.MoveMouse(at(next_));
+    if (next_ == fractions_.size()) input.MouseUp(0, at(next_ - 1));
+    return ++next_ > fractions_.size() + 1 ? StepState::Done : StepState::Running;
   }
 
  private:
-  std::vector<Vec2> points_;
+  std::vector<Vec2> fractions_;
   size_t next_ = 0;
 };
 

@@ -457,15 +457,17 @@ const std::vector<StepKind>& Kinds() {
        [](const JsonValue& v, std::string& error) {
          return Text(v, error, [](std::string s) { return MakeLookStep(std::move(s), 2.1); });
        }},
-      {"draw", "{\"draw\": [[X, Y], ...]}", "drag the mouse through those screen pixels (a stroke in a drawing zone)",
+      {"draw", "{\"draw\": [[X, Y], ...]}",
+       "drag the mouse through those points, fractions of the screen from its bottom left (a stroke in a drawing zone)",
        [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
          std::vector<Vec2> points;
+         auto fraction = [](const JsonValue& n) { return n.isNumber() && n.asDouble() >= 0 && n.asDouble() <= 1; };
          for (const JsonValue& p : v.kind() == JsonValue::Kind::Array ? v.items() : std::vector<JsonValue>{}) {
-           if (p.kind() != JsonValue::Kind::Array || p.items().size() != 2 || !p.items()[0].isNumber() || !p.items()[1].isNumber()) break;
+           if (p.kind() != JsonValue::Kind::Array || p.items().size() != 2 || !fraction(p.items()[0]) || !fraction(p.items()[1])) break;
            points.emplace_back(static_cast<float>(p.items()[0].asDouble()), static_cast<float>(p.items()[1].asDouble()));
          }
          if (points.size() < 2 || points.size() != v.items().size()) {
-           error = "needs a list of two or more [x, y] screen points";
+           error = "needs a list of two or more [x, y] points, fractions of the screen from 0 to 1";
            return nullptr;
          }
          return MakeDrawStep(std::move(points));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/render/FontFaces.h"
@@ -81,13 +82,14 @@ struct FontAtlas::State {
     return true;
   }
 
-  std::vector<GlyphQuad> LayoutAtOrigin(const std::string& utf8, int size, Vec2 box, TextAnchor alignment) {
+  std::vector<GlyphQuad> LayoutAtOrigin(const std::string& utf8, int size, Vec2 box, TextAnchor alignment, bool wrap) {
+    const float width = wrap ? box.x : std::numeric_limits<float>::infinity();
     std::vector<std::vector<ShapedGlyph>> lines;
     size_t start = 0;
     while (start <= utf8.size()) {
       size_t end = utf8.find('\n', start);
       if (end == std::string::npos) end = utf8.size();
-      for (auto& line : FontFaces::Wrap(faces.Shape(utf8.substr(start, end - start), size), box.x)) lines.push_back(std::move(line));
+      for (auto& line : FontFaces::Wrap(faces.Shape(utf8.substr(start, end - start), size), width)) lines.push_back(std::move(line));
       start = end + 1;
     }
     float ascender = faces.Ascender(size);
@@ -142,16 +144,17 @@ void FontAtlas::BeginFrame() {
   if (ok() && (state_->full || state_->layouts.size() > kMaxLayouts)) state_->Reset();
 }
 
-void FontAtlas::Layout(const std::string& utf8, float pixelSize, const Rect& rect, TextAnchor alignment, std::vector<GlyphQuad>& out) {
+void FontAtlas::Layout(const std::string& utf8, float pixelSize, const Rect& rect, TextAnchor alignment, bool wrap,
+                       std::vector<GlyphQuad>& out) {
   if (!ok() || utf8.empty()) return;
   int size = std::clamp(static_cast<int>(std::lround(pixelSize)), 1, 512);
   std::string key = utf8;
   key += '\0';
   key += std::to_string(size) + ":" + std::to_string(std::lround(rect.width)) + ":" + std::to_string(std::lround(rect.height)) + ":" +
-         std::to_string(static_cast<int>(alignment));
+         std::to_string(static_cast<int>(alignment)) + (wrap ? "" : ":overflow");
   auto it = state_->layouts.find(key);
   if (it == state_->layouts.end()) {
-    auto quads = state_->LayoutAtOrigin(utf8, size, rect.size(), alignment);
+    auto quads = state_->LayoutAtOrigin(utf8, size, rect.size(), alignment, wrap);
     // A layout made while the atlas overflowed misses glyphs; it is not kept.
     if (state_->full) return Place(quads, rect, out);
     it = state_->layouts.emplace(std::move(key), std::move(quads)).first;

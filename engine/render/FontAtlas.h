@@ -32,8 +32,10 @@ class FontAtlas {
   const std::string& fontPath() const;
 
   /// Appends the glyphs of `utf8` set at `pixelSize` inside `rect` (screen pixels) with
-  /// `alignment`. Needs the renderer's context current (new glyphs are uploaded).
-  void Layout(const std::string& utf8, float pixelSize, const Rect& rect, TextAnchor alignment, std::vector<GlyphQuad>& out);
+  /// `alignment`, lines breaking at the rectangle's width when `wrap`. Needs the renderer's
+  /// context current (new glyphs are uploaded).
+  void Layout(const std::string& utf8, float pixelSize, const Rect& rect, TextAnchor alignment, bool wrap,
+              std::vector<GlyphQuad>& out);
   /// The atlas texture's GL name (one red channel holding coverage).
   uint32_t texture() const;
   /// Starts a frame: an atlas that filled up in the last frame is emptied now.

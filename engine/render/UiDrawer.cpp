@@ -191,7 +191,8 @@ void UiDrawer::AddText(const Text& text, const DrawItem& item) {
   float toPixels = scale.y * toTarget_.y;
   Rect target{item.rect.x * toTarget_.x, item.rect.y * toTarget_.y, item.rect.width * toTarget_.x, item.rect.height * toTarget_.y};
   glyphs_.clear();
-  font_.Layout(text.text, static_cast<float>(text.fontSize) * toPixels, target, text.alignment, glyphs_);
+  font_.Layout(text.text, static_cast<float>(text.fontSize) * toPixels, target, text.alignment,
+               text.horizontalOverflow == HorizontalWrapMode::Wrap, glyphs_);
   Begin({font_.texture(), true, item.clipped, item.clip});
   for (const GlyphQuad& g : glyphs_) {
     Rect screen{g.screen.x / toTarget_.x, g.screen.y / toTarget_.y, g.screen.width / toTarget_.x, g.screen.height / toTarget_.y};

@@ -14,6 +14,9 @@ enum class TextAnchor {
   LowerLeft, LowerCenter, LowerRight,
 };
 
+/// What a line longer than the rectangle does: break onto the next line, or run on past the edge.
+enum class HorizontalWrapMode { Wrap, Overflow };
+
 class Text : public Graphic {
  public:
   /// UTF-8.
@@ -21,6 +24,7 @@ class Text : public Graphic {
   /// In layout units.
   int fontSize = 14;
   TextAnchor alignment = TextAnchor::UpperLeft;
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
 
   std::shared_ptr<Component> Clone() const override { return std::make_shared<Text>(*this); }
 };

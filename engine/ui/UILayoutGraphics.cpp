@@ -82,6 +82,8 @@ Component* BuildText(LayoutFields& f, GameObject& object, LayoutContext& /*conte
           {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
           {"LowerRight", TextAnchor::LowerRight}},
          text->alignment);
+  f.Enum("horizontalOverflow", {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}},
+         text->horizontalOverflow);
   return text;
 }
 

@@ -11,8 +11,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextWidth.h"
 #include "engine/ui/UILayoutAssets.h"
 #include "minigames/ActivityMgr.h"
+#include "minigames/PuzzleGame.h"
 #include "props/DrawLineController.h"
 #include "props/StoreController.h"
 #include "props/TicketController.h"
@@ -48,7 +50,8 @@ class PanelModuleTest : public test::CouponPropsTest {
     std::shared_ptr<GameObject> authored = bundle->LoadAsset("uimgr");
     bundle->Unload(false);
     Transform& registry = *root_->transform().Find("Canvas/UI/UIPanelMgr");
-    for (const char* name : {"UIStorePanel", "UITicketPanel", "UIRedPackagePanel", "UIDrawLinePanel"}) {
+    for (const char* name : {"UIStorePanel", "UITicketPanel", "UIRedPackagePanel", "UIDrawLinePanel", "ActivityPanel",
+                             "PuzzleGamePanel"}) {
       Transform* stand = registry.Find(name);
       stand->gameObject()->SetName(std::string("Unused") + name);
       GameObject::Instantiate(*authored->transform().Find(std::string("Canvas/UI/UIPanelMgr/") + name)->gameObject(),
@@ -61,6 +64,8 @@ class PanelModuleTest : public test::CouponPropsTest {
                               [](GameObject& c) -> UIPanelBase* { return c.AddComponent<UIRedPackagePanel>(); });
     UIPanelMgr::RegisterPanel("UIDrawLinePanel",
                               [](GameObject& c) -> UIPanelBase* { return c.AddComponent<UIDrawLinePanel>(); });
+    UIPanelMgr::RegisterPanel("ActivityPanel", [](GameObject& c) -> UIPanelBase* { return c.AddComponent<ActivityMgr>(); });
+    UIPanelMgr::RegisterPanel("PuzzleGamePanel", [](GameObject& c) -> UIPanelBase* { return c.AddComponent<PuzzleGame>(); });
     stores_ = GameObject::Create("StoreMgr")->AddComponent<StoreMgr>();
   }
   void SetUp() override {
@@ -74,7 +79,9 @@ class PanelModuleTest : public test::CouponPropsTest {
   }
   void TearDown() override {
     PelorinSettings::Set(saved_);
-    for (const char* name : {"UITicketPanel", "UIRedPackagePanel"}) UIPanelMgr::RegisterPanel(name, {});
+    for (const char* name : {"UITicketPanel", "UIRedPackagePanel", "ActivityPanel", "PuzzleGamePanel"}) {
+      UIPanelMgr::RegisterPanel(name, {});
+    }
     TicketController::openTicketPanel = nullptr;
     test::CouponPropsTest::TearDown();
   }
@@ -90,6 +97,20 @@ class PanelModuleTest : public test::CouponPropsTest {
   UIStoreInfo& Card() { return *Store().m_uiStoreInfo; }
   bool CardShows(const std::string& name) {
     return Card().m_isShow && !Card().m_isMove && Card().m_storeName && Card().m_storeName->text == name;
+  }
+  /// A shop whose record is cached, so that finding it shows its card at once.
+  StoreController& KnownShop(int storeId, const std::string& name) {
+    StoreInfo info;
+    info.storeId = std::to_string(storeId);
+    info.storeName = name;
+    stores_->storeInfoDic[storeId] = info;
+    return Shop(storeId);
+  }
+  /// What the card ends on: the shop's name, or "" when folded.
+  std::string CardEndsOn() {
+    RunFor(3);
+    if (Card().m_isMove) return "moving";
+    return Card().m_isShow ? Card().m_storeName->text : "";
   }
   /// A tapped ticket of the stand of scene 203 for `coupon`, as the stand hands it over.
   void TapTicket(int couponId, const std::string& name) {
@@ -134,6 +155,122 @@ TEST_F(PanelModuleTest, AFoundShopShowsItsCardFromTheBackendOnceThenFromTheCache
   EXPECT_FALSE(Card().m_isShow);
   EXPECT_NEAR(Card().m_rect->sizeDelta.y, 0, 0.05f);
   EXPECT_FALSE(Store().m_BtnComment->gameObject()->activeSelf());
+}
+
+TEST_F(PanelModuleTest, TheUnfoldButtonIsInsideTheShownCardAndTheUnfoldedCardShowsTheDescription) {
+  stores_->FoundStore(Shop(301));
+  RunUntil([&] { return CardShows("航站楼咖啡"); });
+  ASSERT_TRUE(CardShows("航站楼咖啡"));
+  Tap(*Card().m_btnShowDesc->gameObject());
+  EXPECT_TRUE(Card().m_showDesc) << "the tap reached the button";
+  RunFor(3);
+  const float h = 40.5f;  // 15 characters: one line
+  EXPECT_NEAR(Card().m_rect->sizeDelta.y, 335 + 110 + h, 0.05f);
+  const Rect card = Card().m_rect->worldRect();
+  const Rect desc = Card().m_storeDesc->rectTransform()->worldRect();
+  EXPECT_GE(desc.y, card.y) << "the description ends inside the card";
+  EXPECT_LE(desc.y + desc.height, card.y + card.height);
+  EXPECT_GT(desc.height, 0);
+}
+
+TEST_F(PanelModuleTest, TheCardEndsOnTheShopFoundLastWhateverItWasDoing) {
+  StoreController& coffee = KnownShop(301, "咖啡");
+  StoreController& books = KnownShop(303, "书店");
+  struct Case {
+    const char* name;
+    std::function<void()> steps;
+    std::string endsOn;
+  };
+  const std::vector<Case> cases = {
+      {"a second shop while the card opens", [&] { stores_->FoundStore(coffee); RunFor(0.1); stores_->FoundStore(books); }, "书店"},
+      {"lost while the card opens", [&] { stores_->FoundStore(coffee); RunFor(0.1); StoreMgr::StoreLost(); }, ""},
+      {"the first shop again while the card folds for the second",
+       [&] { stores_->FoundStore(coffee); RunFor(2); stores_->FoundStore(books); RunFor(0.1); stores_->FoundStore(coffee); }, "咖啡"},
+      {"found again while the card folds away",
+       [&] { stores_->FoundStore(coffee); RunFor(2); StoreMgr::StoreLost(); RunFor(0.1); stores_->FoundStore(coffee); }, "咖啡"},
+      {"lost and found again while the card opens",
+       [&] { stores_->FoundStore(books); RunFor(0.1); StoreMgr::StoreLost(); stores_->FoundStore(books); }, "书店"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreMgr::StoreLost();
+    RunFor(3);
+    c.steps();
+    EXPECT_EQ(CardEndsOn(), c.endsOn);
+  }
+  stores_->FoundStore(books);
+  EXPECT_EQ(CardEndsOn(), "书店") << "a later find of the shop shown is not turned away";
+}
+
+TEST_F(PanelModuleTest, AnAnswerForAShopNoLongerInViewIsKeptButNotShown) {
+  StoreController& books = KnownShop(303, "书店");
+  stores_->FoundStore(Shop(301));
+  StoreMgr::StoreLost();
+  RunUntil([&] { return stores_->storeInfoDic.count(301) > 0; });
+  RunFor(1);
+  EXPECT_FALSE(Card().m_isShow) << "lost before its answer";
+  ASSERT_EQ(stores_->storeInfoDic.count(301), 1u) << "but kept";
+
+  stores_->storeInfoDic.erase(301);
+  stores_->FoundStore(Shop(301));
+  stores_->FoundStore(books);
+  RunUntil([&] { return stores_->storeInfoDic.count(301) > 0; });
+  EXPECT_EQ(CardEndsOn(), "书店") << "another shop was found before the answer";
+}
+
+TEST_F(PanelModuleTest, NoCardOpensOverAGameTheActivityOrTheRedPacket) {
+  StoreController& coffee = KnownShop(301, "咖啡");
+  auto& activity = *dynamic_cast<ActivityMgr*>(panels().m_AcitvityPanel.Get());
+  auto& puzzle = *dynamic_cast<PuzzleGame*>(panels().m_PuzzleGamePanel.Get());
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::function<bool()> stillOpen;
+    std::function<void()> close;
+  };
+  const std::vector<Case> cases = {
+      {"the activity panel", [&] { activity.Show(0, {}); }, [&] { return activity.isPlaying; }, [&] { activity.HidePanel(); }},
+      {"a game's entry screen", [&] { puzzle.Show(0, {}); }, [&] { return puzzle.IsOpen(); }, [&] { puzzle.GameClose1(); }},
+      {"the red packet panel", [&] { Packet().Show(202, {1001}); }, [&] { return Packet().m_visible; },
+       [&] { Packet().OnBtnExitClick(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    RunFor(0.5);
+    stores_->FoundStore(coffee);
+    EXPECT_EQ(CardEndsOn(), "");
+    EXPECT_TRUE(c.stillOpen());
+    c.close();
+    RunFor(0.5);
+    stores_->FoundStore(coffee);
+    EXPECT_EQ(CardEndsOn(), "咖啡") << "once it is closed";
+    StoreMgr::StoreLost();
+    RunFor(3);
+  }
+}
+
+TEST_F(PanelModuleTest, EachFlyingCommentIsAsWideAsItsShapedTextOnOneLine) {
+  GameObject& words = *Store().wordGenerator->gameObject();
+  const Text& templateText = *words.transform().GetChild(0)->gameObject()->GetComponent<Text>();
+  EXPECT_EQ(templateText.horizontalOverflow, HorizontalWrapMode::Overflow);
+  StoreController& shop = KnownShop(301, "咖啡");
+  shop.comments = {"拿铁好喝", "Flat white 😀"};
+  stores_->FoundStore(shop);
+  RunFor(1);
+  Store().ShowOrHideShopComment(&shop);
+  RunFor(1);
+  int checked = 0;
+  for (int i = 0; i < words.transform().childCount(); ++i) {
+    const Text* text = words.transform().GetChild(i)->gameObject()->GetComponent<Text>();
+    if (!text || !text->gameObject()->activeSelf() || text->text.empty()) continue;
+    const auto shaped = ShapedTextWidth(text->text, text->fontSize);
+    if (!shaped) GTEST_SKIP() << "no font";
+    EXPECT_FLOAT_EQ(text->rectTransform()->sizeDelta.x, *shaped) << text->text;
+    ++checked;
+  }
+  EXPECT_GE(checked, 2);
+  EXPECT_LT(*ShapedTextWidth("Flat white", 30), 10 * 30) << "narrower than characters times size";
 }
 
 TEST_F(PanelModuleTest, TwoFindsBeforeTheAnswerQueryTwiceAndCacheOneRecord) {
@@ -271,18 +408,21 @@ class DrawingTest : public PanelModuleTest {
   GameObject* zone_ = nullptr;
 };
 
-TEST_F(DrawingTest, ATapDrawsNothingAndUndoHidesTheLastLineShown) {
+TEST_F(DrawingTest, ATapDrawsNothingAndUndoRemovesOnlyStrokesLastFirst) {
+  GameObject::Create("Sign", &zone_->transform());
   Stroke({{500, 1000}, {500, 1000}});
-  EXPECT_TRUE(Lines().empty()) << "a tap without movement leaves no line";
+  EXPECT_EQ(Lines().size(), 1u) << "a tap without movement leaves no line";
   for (float y : {900.0f, 1000.0f, 1100.0f}) Stroke({{300, y}, {400, y}, {500, y}});
-  ASSERT_EQ(Lines(), (std::vector<bool>{true, true, true}));
-  EXPECT_EQ(zone_->transform().GetChild(0)->gameObject()->GetComponent<LineRenderer>()->positionCount(), 3);
+  ASSERT_EQ(Lines(), (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(zone_->transform().GetChild(1)->gameObject()->GetComponent<LineRenderer>()->positionCount(), 3);
   Tap(*Drawing().m_BtnRedo->gameObject());
   Tap(*Drawing().m_BtnRedo->gameObject());
-  EXPECT_EQ(Lines(), (std::vector<bool>{true, false, false}));
-  Tap(*Drawing().m_BtnRedo->gameObject());
-  Tap(*Drawing().m_BtnRedo->gameObject());
-  EXPECT_EQ(Lines(), (std::vector<bool>{false, false, false}));
+  ASSERT_EQ(Lines(), (std::vector<bool>{true, true})) << "the last two strokes are gone";
+  EXPECT_EQ(zone_->transform().GetChild(1)->gameObject()->GetComponent<LineRenderer>()->positions[0].y,
+            drawing_->playerCamera->ScreenToWorldPoint(Vec3(300, 900, DrawLineManager::kDepth)).y) << "the first stays";
+  for (int undo = 0; undo < 3; ++undo) Tap(*Drawing().m_BtnRedo->gameObject());
+  EXPECT_EQ(Lines(), (std::vector<bool>{true})) << "the zone's own part stays";
+  EXPECT_EQ(zone_->transform().GetChild(0)->gameObject()->name(), "Sign");
 }
 
 TEST_F(DrawingTest, LeavingTheZoneClosesDrawingAndItsLinesComeBackOnTheNextVisit) {
@@ -292,6 +432,8 @@ TEST_F(DrawingTest, LeavingTheZoneClosesDrawingAndItsLinesComeBackOnTheNextVisit
   EXPECT_TRUE(panels().m_MainPanel->m_BtnDrawLine->gameObject()->activeSelf());
   EXPECT_EQ(drawing_->m_LineRoot.Get(), zone->gameObject());
   Stroke({{300, 900}, {400, 900}, {500, 900}});
+  Stroke({{300, 1000}, {400, 1000}, {500, 1000}});
+  Tap(*Drawing().m_BtnRedo->gameObject());
   ASSERT_EQ(zone->transform().childCount(), 1);
   zone->ExitPropArea();
   EXPECT_FALSE(panels().m_MainPanel->m_BtnDrawLine->gameObject()->activeSelf());
@@ -302,6 +444,7 @@ TEST_F(DrawingTest, LeavingTheZoneClosesDrawingAndItsLinesComeBackOnTheNextVisit
   EXPECT_EQ(zone->transform().childCount(), 1) << "nothing is drawn outside a zone";
   zone->EnterPropArea();
   EXPECT_TRUE(zone->transform().GetChild(0)->gameObject()->activeInHierarchy());
+  EXPECT_EQ(zone->transform().childCount(), 1) << "the undone stroke does not come back";
 }
 
 TEST_F(DrawingTest, OnAPhoneACancelledTouchEndsTheStroke) {

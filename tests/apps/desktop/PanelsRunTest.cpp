@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,16 @@ namespace pel {
 namespace {
 
 using Json = nlohmann::json;
+
+/// Whether the stroke's middle point, drawn at (0.5, 0.521) of the screen from its bottom left,
+/// is orange in the picture, where the wall behind it is grey.
+void ExpectStrokeMiddle(const Texture& picture) {
+  const size_t x = static_cast<size_t>(picture.width) / 2;
+  const size_t y = static_cast<size_t>(std::lround(picture.height * (1 - 0.521)));
+  const size_t at = (y * static_cast<size_t>(picture.width) + x) * 4;
+  EXPECT_GT(picture.pixels[at], 200) << "red";
+  EXPECT_LT(picture.pixels[at + 2], 120) << "blue";
+}
 
 TEST(PanelsRunTest, TheShopCardTheTicketTheStrokeAndItsScreenshot) {
   const std::filesystem::path dir = test::MakeTempDir("pelorin-panels-run");
@@ -49,11 +60,7 @@ TEST(PanelsRunTest, TheShopCardTheTicketTheStrokeAndItsScreenshot) {
   ASSERT_TRUE(LoadImage(picture, bytes.str())) << shot;
   ASSERT_EQ(picture.width, 1080);
   ASSERT_EQ(picture.height, 2340);
-  // The stroke's middle was drawn at screen (540, 1220) from the bottom: orange, where the wall
-  // behind it is grey.
-  const size_t at = (static_cast<size_t>(2340 - 1220) * 1080 + 540) * 4;
-  EXPECT_GT(picture.pixels[at], 200) << "red";
-  EXPECT_LT(picture.pixels[at + 2], 120) << "blue";
+  ExpectStrokeMiddle(picture);
   std::filesystem::remove(shot);
   std::filesystem::remove_all(dir);
 }
@@ -87,6 +94,10 @@ TEST(PanelsRunTest, TheScreenshotLandsInThePicturesFolderToo) {
   const std::string original = read(shot);
   EXPECT_FALSE(original.empty());
   EXPECT_EQ(read(pictures / copy), original) << "the same picture, byte for byte";
+  Texture picture;
+  ASSERT_TRUE(LoadImage(picture, original));
+  ASSERT_EQ(picture.width, 540) << "the screen of a run with pictures";
+  ExpectStrokeMiddle(picture);
   std::filesystem::remove(shot);
   std::filesystem::remove_all(dir);
 }

@@ -19,6 +19,7 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
            Case{R"([{"turn": [90, 85]}])", "step 1: \"turn\" needs [heading, pitch] in degrees, the pitch from -80 to 80"},
            Case{R"([{"key": "F13"}])", "step 1: \"key\" needs a key name"},
            Case{R"([{"tapUI": ["A", 1]}])", "step 1: \"tapUI\" needs a UI path or a list of UI paths"},
+           Case{R"([{"draw": [[0.2, 0.5], [300, 1200]]}])", "step 1: \"draw\" needs a list of two or more [x, y] points, fractions"},
            Case{R"([{"wait": 1, "tap": "x"}])", "step 1: a step is an object with one member"},
            Case{R"([{"play": "扫雷"}])", "step 1: \"play\" needs \"红包雨游戏\", \"拼图游戏\" or \"飞刀游戏\""},
            Case{R"([{"play": "飞刀游戏", "bot": "draw"}])", "step 1: \"play\" \"bot\" is \"win\" or \"lose\""},

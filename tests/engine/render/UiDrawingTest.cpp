@@ -142,6 +142,24 @@ TEST_F(UiDrawingTest, ChineseTextsDrawTheirGlyphsAndMissingOnesAreSkipped) {
   EXPECT_EQ(Inked(*screen, {0, 40, 160, 40}), 0) << "nothing between the texts";
 }
 
+TEST_F(UiDrawingTest, AnOverflowingTextStaysOnOneLinePastItsRectangle) {
+  Camera* camera = MakeCamera();
+  GameObject* canvas = MakeCanvas();
+  for (auto [y, mode] : {std::pair{80.0f, HorizontalWrapMode::Overflow}, std::pair{10.0f, HorizontalWrapMode::Wrap}}) {
+    auto* text = MakeRect(canvas, {0, y, 60, 30})->AddComponent<Text>();
+    text->text = "拿铁好喝";
+    text->fontSize = 20;
+    text->alignment = TextAnchor::MiddleLeft;
+    text->horizontalOverflow = mode;
+  }
+  auto screen = Screen(camera);
+  ASSERT_TRUE(screen);
+  EXPECT_GT(Inked(*screen, {60, 80, 40, 30}), 20) << "the fourth glyph runs on past the edge";
+  EXPECT_EQ(Inked(*screen, {0, 55, 160, 22}), 0) << "no second line";
+  EXPECT_GT(Inked(*screen, {0, 0, 60, 50}), 20);
+  EXPECT_EQ(Inked(*screen, {60, 0, 40, 50}), 0) << "a wrapping text breaks instead";
+}
+
 TEST_F(UiDrawingTest, ATurnedImageTurnsAboutItsPivot) {
   Camera* camera = MakeCamera();
   GameObject* canvas = MakeCanvas();
