@@ -2,6 +2,7 @@
 
 #include "content/LoadAssetBundleTool.h"
 #include "core/GameMgr.h"
+#include "core/NavigationLooks.h"
 #include "engine/ar/ARPoseDriver.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BuiltinResources.h"
@@ -10,6 +11,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -110,11 +112,15 @@ std::shared_ptr<GameObject> UIRootTemplate() {
   return root;
 }
 
-/// A destination: a 1 m box volume marking where a route ends, with its marker as first child.
+/// A destination: a volume 1 m across marking where a route ends, with its marker as first
+/// child. It rises from the floor to 3 m, so that its middle is at the height a phone is held
+/// and a run over the waypoint graph (which ends within 1 m of that middle) can arrive.
 std::shared_ptr<GameObject> NavigationTargetTemplate() {
   std::shared_ptr<GameObject> target = GameObject::CreateTemplate("NavigationTarget");
   auto* volume = target->AddComponent<BoxCollider>();
   volume->isTrigger = true;
+  volume->center = {0, 1.5f, 0};
+  volume->size = {1, 3, 1};
   target->AddComponent<IsNavigationTarget>();
   GameObject::Create("Marker", &target->transform());
   return target;
@@ -160,7 +166,9 @@ void BuildMainScene(const ModuleStart& start) {
   // Made before the floor loads, so that its waypoints find it when they start.
   GameObject* graph = GameObject::Create("NavigationManager");
   GameObject::DontDestroyOnLoad(graph);
-  graph->AddComponent<NavigationGraphManager>();
+  // A search starts at the player, where the phone is, about 1.5 m up; the floor's waypoints
+  // lie 0.25 m above the floor, and the route is to start at their height below the phone.
+  graph->AddComponent<NavigationGraphManager>()->startYOffset = -1.25f;
   GameObject::Create("SelectScene")->AddComponent<SelectScene>();
 }
 
@@ -169,7 +177,9 @@ void BuildMainScene(const ModuleStart& start) {
 GameObject* BuildGuide() {
   GameObject* guide = GameObject::Create("Duck");
   guide->AddComponent<NavMeshAgent>();
-  auto* animator = GameObject::Create("Model", &guide->transform())->AddComponent<Animator>();
+  GameObject* model = GameObject::Create("Model", &guide->transform());
+  AddGuideModel(*guide, *model);
+  auto* animator = model->AddComponent<Animator>();
   animator->states = {AnimatorState{"idle"}, AnimatorState{"walk"}};
   animator->transitions = {AnimatorTransition{"", "walk", "walk"}};
   animator->defaultState = "idle";
@@ -210,6 +220,7 @@ void BuildGraphNavigation(PlayerAgentController& player, DuckController& guide) 
   navigation->m_navigationMode = NavigationMode::Graph;
   if (!navigation->navigationPathTemplate) {
     navigation->navigationPathTemplate = GameObject::CreateTemplate("GraphNavigationPath");
+    navigation->navigationPathTemplate->AddComponent<MeshRenderer>()->SetMaterial(RibbonMaterial());
     navigation->navigationPathTemplate->AddComponent<NavigationPath>();
   }
   if (!made) navigation->InitializeNavigationManager();
@@ -229,6 +240,7 @@ void BuildPlayer(GameObject& contentCamera) {
   auto* agent = GameObject::Create("NavMeshAgent", &player->transform())->AddComponent<NavMeshAgent>();
   agent->SetEnabled(false);
   GameObject* ribbon = GameObject::Create("NavigationPath");
+  ribbon->AddComponent<MeshRenderer>()->SetMaterial(RibbonMaterial());
   auto* path = ribbon->AddComponent<NavigationPath>();
   ribbon->SetActive(false);
   auto* manager = player->AddComponent<PathMgr>();

@@ -33,6 +33,11 @@ void DuckController::BeginNavigation() {
   m_duckState = DuckState::moving;
 }
 
+void DuckController::SetOff() {
+  BeginNavigation();
+  if (m_duckState == DuckState::disable) m_duckState = DuckState::idle;
+}
+
 void DuckController::Update() {
   const PlayerAgentController* player = playerAgertController.Get();
   if (!player) return;

@@ -46,6 +46,9 @@ class DuckController : public Behaviour<DuckController> {
 
   /// Walks to the newest end of the drawn route, unless it is within 1 m.
   void BeginNavigation();
+  /// A run's first BeginNavigation: a goal within 1 m leaves the guide waiting (idle) rather
+  /// than off, so it sets off once the route ahead has grown.
+  void SetOff();
   void HideDuck();
   void StopNavigation() {}
   /// Fires `trigger` on the animation player, when there is one.

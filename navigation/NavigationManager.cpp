@@ -1,6 +1,7 @@
 #include "navigation/NavigationManager.h"
 
 #include <limits>
+#include <utility>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Handheld.h"
@@ -99,18 +100,27 @@ void NavigationManager::InitializeNavigation(NavigationTargetListButton& button)
   ReSetPathRoot();
   GameObject* target = button.target.Get();
   m_targetTransform = Ref<GameObject>(target);
-  m_NavigationTarget = Ref<IsNavigationTarget>(target ? target->GetComponent<IsNavigationTarget>() : nullptr);
+  IsNavigationTarget* destination = target ? target->GetComponent<IsNavigationTarget>() : nullptr;
+  m_NavigationTarget = Ref<IsNavigationTarget>(destination);
   PlayerAgentController* player = playerAgentController.Get();
+  // The guide's rule is read against this run's destination, not the one the last drawing
+  // left: every run starts the guide, re-selecting the destination under way does not.
+  if (player && destination) player->targetPos = destination->position();
   DuckController* guide = duckController.Get();
   if (player && m_lastTarget != player->targetPos) {
     if (guide && !guide->gameObject()->activeSelf()) {
       guide->gameObject()->SetActive(true);
       guide->transform().SetPosition(player->transform().position());
     }
-    if (guide) guide->BeginNavigation();
+    // It sets off once this run's route is drawn, which is then its goal.
+    guidePending_ = guide != nullptr;
     m_lastTarget = player->targetPos;
   }
   if (GameObject* path = m_navigationPathObject.Get()) path->SetActive(true);
+  if (UIARContent* panel = UIARContent::Current()) {
+    panel->SetBtnStopNavigationText(button.targetName);
+    if (player && destination) panel->ShowTargetDistance(glm::distance(destination->position(), player->transform().position()));
+  }
 }
 
 void NavigationManager::TryToFindPath(IsNavigationTarget& navigationTarget) {
@@ -121,14 +131,16 @@ void NavigationManager::TryToFindPath(IsNavigationTarget& navigationTarget) {
   if (glm::distance(q, p) < m_ArrivedDistanceThreshold) {
     m_lastTarget = kNoTarget;
     m_navigationActive = false;
+    guidePending_ = false;
     SetPlayerAgentEnabled(false);
     m_navigationState = NavigationState::NotNavigating;
     UpdateNavigationUI(NavigationState::NotNavigating);
     if (DuckController* guide = duckController.Get()) guide->HideDuck();
     DisplayArrivedNotification();
-    navigationTarget.gameObject()->SetActive(false);
+    HideMarker(navigationTarget);
     return;
   }
+  if (UIARContent* panel = UIARContent::Current()) panel->ShowTargetDistance(glm::distance(q, p));
   if (m_navigationMode == NavigationMode::Graph) {
     NavigationGraphManager* graph = m_NavigationGraphManager.Get();
     const std::vector<Vec3> route = graph ? graph->FindPath(p, q) : std::vector<Vec3>{};
@@ -163,9 +175,12 @@ void NavigationManager::Navigated(const std::vector<Vec3>& path) {
   m_navigationActive = true;
   m_navigationState = NavigationState::Navigating;
   UpdateNavigationUI(NavigationState::Navigating);
-  if (NavigationPath* drawing = m_navigationPath.Get()) {
-    drawing->GeneratePath(path, vec3::up);
-    drawing->pathWidth = m_pathWidth;
+  NavigationPath* drawing = m_navigationPath.Get();
+  if (!drawing) return;
+  const bool drawn = drawing->GeneratePath(path, vec3::up);
+  drawing->pathWidth = m_pathWidth;
+  if (drawn && std::exchange(guidePending_, false)) {
+    if (DuckController* guide = duckController.Get()) guide->SetOff();
   }
 }
 
@@ -216,6 +231,7 @@ void NavigationManager::ToggleTargetsList() {
 
 void NavigationManager::StopNavigation() {
   m_lastTarget = kNoTarget;
+  guidePending_ = false;
   if (DuckController* guide = duckController.Get()) guide->gameObject()->SetActive(false);
   m_navigationActive = false;
   SetPlayerAgentEnabled(false);
@@ -231,7 +247,14 @@ void NavigationManager::SetPlayerAgentEnabled(bool on) {
 }
 
 void NavigationManager::HideTarget() {
-  if (IsNavigationTarget* target = m_NavigationTarget.Get()) target->gameObject()->SetActive(false);
+  if (IsNavigationTarget* target = m_NavigationTarget.Get()) HideMarker(*target);
+}
+
+// Only the marker goes: a hidden destination would leave the registry, and no list could offer
+// it again.
+void NavigationManager::HideMarker(IsNavigationTarget& target) {
+  Transform* marker = target.transform().GetChild(0);
+  if (marker) marker->gameObject()->SetActive(false);
 }
 
 }  // namespace pel

@@ -1,7 +1,9 @@
 #pragma once
 // A self-contained navigation controller: while navigating it searches a route from the player
-// to the chosen target every frame (over the navigation mesh), draws it, and ends the run within
-// 1 m of the target with a notification. It also holds the waypoint editor's edit flag.
+// to the chosen target every frame (over the waypoint graph or the navigation mesh), draws it,
+// feeds the content panel's stop button, walks the guide along the drawn route, and ends the
+// run within 1 m of the target with a notification. It also holds the waypoint editor's flag.
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -61,8 +63,10 @@ class NavigationManager : public Behaviour<NavigationManager> {
   /// The route source in graph mode, on the same object.
   Ref<NavigationGraphManager> m_NavigationGraphManager;
   NavigationState m_navigationState = NavigationState::NotNavigating;
-  /// The last target the guide was started for; -infinity once a run ends.
-  Vec3 m_lastTarget{0, 0, 0};
+  /// The last target the guide was started for; -infinity before the first run and once a run
+  /// ends.
+  Vec3 m_lastTarget{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()};
   bool changePathRoot = false;
 
   /// The first manager registers itself; a later one logs an error and destroys itself.
@@ -91,6 +95,10 @@ class NavigationManager : public Behaviour<NavigationManager> {
   void Navigated(const std::vector<Vec3>& path);
   void SetPlayerAgentEnabled(bool on);
   void HideTarget();
+  static void HideMarker(IsNavigationTarget& target);
+
+  /// The guide was started for this run and sets off at its first drawing.
+  bool guidePending_ = false;
 };
 
 }  // namespace pel

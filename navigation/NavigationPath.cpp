@@ -29,7 +29,9 @@ bool NavigationPath::GeneratePath(std::span<const Vec3> points, Vec3 up) {
   }
   if (resampled_.size() < 2) return false;
   if (resampled_.size() > kDrawnPoints) resampled_.resize(kDrawnPoints);
-  if (PathMgr* manager = PathMgr::Instance()) manager->lineEndPoint = resampled_.back();
+  // Only a ribbon on show steers the guide: a stopped run's hidden one is redrawn every frame.
+  PathMgr* manager = PathMgr::Instance();
+  if (manager && gameObject()->activeInHierarchy()) manager->lineEndPoint = resampled_.back();
   if (m_GenerateMesh) GenerateMesh(resampled_, up);
   return true;
 }

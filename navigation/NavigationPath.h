@@ -1,7 +1,8 @@
 #pragma once
 // The route drawn on the floor: its corners smoothed by a centripetal spline, resampled at even
 // spacing, cut to the first stretch ahead of the user and extruded into a flat ribbon mesh. The
-// cut's last point is the guide character's goal (`PathMgr::lineEndPoint`).
+// cut's last point is the guide character's goal (`PathMgr::lineEndPoint`) while the ribbon is
+// shown.
 #include <memory>
 #include <span>
 #include <vector>

@@ -68,6 +68,7 @@ void PathMgr::SetLinePathDestination(GameObject& target) {
   }
   if (NavigationPath* path = navigationPath.Get()) path->gameObject()->SetActive(true);
   guidePending_ = false;
+  running_ = true;
   StartRoutine(ShowDuck(transform().position(), ++run_));
 }
 
@@ -96,11 +97,8 @@ Routine PathMgr::ShowDuck(Vec3 pos, uint64_t run) {
 void PathMgr::BeginGuide() {
   GameObject* guide = duck.Get();
   auto* controller = guide ? guide->GetComponent<DuckController>() : nullptr;
-  if (!controller) return;
-  controller->BeginNavigation();
-  // It enters a metre ahead of the user, often within a metre of the drawn end; it then waits
-  // and sets off once the route ahead has grown, instead of standing there for the whole run.
-  if (controller->m_duckState == DuckState::disable) controller->m_duckState = DuckState::idle;
+  // It enters a metre ahead of the user, often within a metre of the drawn end.
+  if (controller) controller->SetOff();
 }
 
 void PathMgr::Update() {
@@ -130,15 +128,21 @@ void PathMgr::LateUpdate() {
       drawnRun_ = run_;
       if (std::exchange(guidePending_, false)) BeginGuide();
     }
+    // Straight below the player in the world: the player turns with the phone, and an offset
+    // along its own up axis would put the route's start behind a phone held tilted down.
     Transform& t = agent->transform();
-    t.SetLocalPosition({0, t.localPosition().y, 0});
+    const Vec3 player = transform().position();
+    t.SetPosition({player.x, t.position().y, player.z});
   }
-  if (UIARContent* panel = UIARContent::Current()) panel->ShowTargetDistance(dis);
+  // A stopped run's distance is not shown: the stop button may be another run's by now.
+  UIARContent* panel = UIARContent::Current();
+  if (panel && running_) panel->ShowTargetDistance(dis);
 }
 
 void PathMgr::StopNavigation() {
   ++run_;
   guidePending_ = false;
+  running_ = false;
   if (NavMeshAgent* agent = m_Agent.Get()) {
     agent->transform().SetLocalPosition({0, 0, 0});
     agent->transform().SetLocalRotation(IdentityQuat());

@@ -57,6 +57,8 @@ class PathMgr : public Behaviour<PathMgr> {
   void StopNavigation();
   /// The agent took the current destination (a refused one never arrives).
   bool destinationAccepted() const { return accepted_; }
+  /// A run was started and has not been stopped (its entrance included).
+  bool running() const { return running_; }
 
  private:
   Routine ShowDuck(Vec3 pos, uint64_t run);
@@ -67,6 +69,8 @@ class PathMgr : public Behaviour<PathMgr> {
   uint64_t drawnRun_ = 0;
   bool accepted_ = false;
   bool guidePending_ = false;
+  /// From SetLinePathDestination to StopNavigation.
+  bool running_ = false;
 };
 
 }  // namespace pel

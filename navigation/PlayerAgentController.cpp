@@ -26,7 +26,7 @@ void PlayerAgentController::OnDestroy() {
 void PlayerAgentController::Update() {
   Collider* collider = m_collider.Get();
   GameMgr* game = GameMgr::Instance();
-  if (World::Get().application().isEditor() || (game && game->runAtWindow)) {
+  if (World::Get().application().isEditor()) {
     if (collider) collider->SetEnabled(true);
     return;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The user's position in the floor model: the player object copies the AR content camera's
 // pose every frame, and its collision volume (what wakes the props) is on only while located.
-// In desktop test mode the simulated user moves the player object itself.
+// In the development environment (the editor) the player stays where it is put, volume on.
 #include <memory>
 
 #include "engine/core/GameObject.h"

@@ -8,6 +8,7 @@
 #include "engine/ui/RecyclingList.h"
 #include "navigation/CellItem.h"
 #include "navigation/CellView.h"
+#include "navigation/NavigationManager.h"
 #include "navigation/PathMgr.h"
 #include "navigation/ScrollerControl.h"
 #include "ui/UIChildren.h"
@@ -158,8 +159,6 @@ void UIARContent::HidePanel() {
 void UIARContent::BeginNavigation(GameObject& target, const std::string& targetName) {
   selectItem = Ref<GameObject>(&target);
   BindPlayer();
-  // The stop button lives on this panel, which a run started elsewhere has not shown yet.
-  gameObject()->SetActive(true);
   SetBtnStopNavigationState(true);
   SetBtnStopNavigationText(targetName);
   SetNavigationPanelState(true);
@@ -182,16 +181,25 @@ void UIARContent::BindPlayer() {
 
 void UIARContent::StopNavigation() {
   PathMgr* manager = PathMgr::Instance();
-  if (!manager || !manager->m_isMoving) return;
+  NavigationManager* graph = NavigationManager::Existing();
+  const bool moving = manager && manager->m_isMoving;
+  const bool overGraph = graph && graph->m_navigationState == NavigationState::Navigating;
+  if (!moving && !overGraph) return;
   isNavigating = false;
   selectItem = nullptr;
   SetActive(m_arrowLeft.Get(), false);
   SetActive(m_arrowRight.Get(), false);
   SetBtnStopNavigationState(false);
-  manager->StopNavigation();
+  if (moving) manager->StopNavigation();
+  if (overGraph) graph->StopNavigation();
 }
 
 void UIARContent::SetBtnStopNavigationState(bool visible) {
+  if (visible && !gameObject()->activeSelf()) {
+    // The stop button lives on this panel, which a run started elsewhere has not shown yet.
+    gameObject()->SetActive(true);
+    if (!m_visible) HidePanel();
+  }
   SetActive(m_btnStopNavigation ? m_btnStopNavigation->gameObject() : nullptr, visible);
 }
 

@@ -60,7 +60,8 @@ class UIARContent : public UIPanelBase {
   void HidePanel();
   void OnBtnBackClick() { Hide(0, {}); }
   void BeginNavigation(GameObject& target, const std::string& targetName);
-  /// Ends a moving run; nothing during the guide's entrance or without a run.
+  /// Ends a moving run (the module's own, once the guide's entrance is over, or one over the
+  /// waypoint graph); nothing without one.
   void StopNavigation();
   void SetBtnStopNavigationState(bool visible);
   void SetBtnStopNavigationText(const std::string& targetName);

@@ -1,6 +1,7 @@
 #pragma once
-// What the scenario's last navigation run did, for the report.
+// What each navigation run of the scenario did, for the report.
 #include <string>
+#include <vector>
 
 namespace pel {
 class World;
@@ -9,10 +10,6 @@ class World;
 namespace pel::desktop {
 
 struct NavigationRecord {
-  explicit NavigationRecord(World&) {}
-  /// The record of the current world, made on first use.
-  static NavigationRecord& Of(World& world);
-
   /// A run was started.
   bool started = false;
   std::string target;
@@ -34,10 +31,27 @@ struct NavigationRecord {
   float guideWalked = 0;
   /// Share of the followed frames in which the guide was nearer to the destination than the user.
   float guideAhead = 0;
+  /// Shares of the followed frames in which the content camera showed the guide's middle, and
+  /// the far end of the drawn ribbon.
+  float guideInView = 0;
+  float ribbonInView = 0;
   /// Length of the route when the run started (m).
   float routeLength = 0;
   /// Frame-clock seconds the run started at.
   double startedAt = 0;
+};
+
+/// The runs of the current world, in the order they started.
+struct NavigationRecords {
+  explicit NavigationRecords(World&) {}
+  /// The records of the current world, made on first use.
+  static NavigationRecords& Of(World& world);
+  /// The latest run's record (one that was never started while there is none).
+  static NavigationRecord& Last(World& world);
+  /// A new record, the latest from now on.
+  static NavigationRecord& Start(World& world);
+
+  std::vector<NavigationRecord> runs;
 };
 
 }  // namespace pel::desktop

@@ -7,6 +7,8 @@
 #include "apps/desktop/SimulatedUser.h"
 #include "apps/desktop/Timeline.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RecyclingList.h"
 #include "engine/ui/RectTransform.h"
@@ -87,8 +89,7 @@ GameObject* FindDestination(const std::string& name, std::string& names) {
 }
 
 NavigationRecord& Begin(ScenarioContext& c, const std::string& name, const char* source) {
-  NavigationRecord& record = NavigationRecord::Of(c.world);
-  record = NavigationRecord(c.world);
+  NavigationRecord& record = NavigationRecords::Start(c.world);
   record.started = true;
   record.target = name;
   record.source = source;
@@ -285,24 +286,48 @@ void ReadDistance(ScenarioContext& c, NavigationRecord& record) {
   if (note && c.timeline) c.timeline->Add("distance shown: " + text->text);
 }
 
+/// Whether the latest run is still under way: the module's own from its start (the guide's
+/// entrance included) until it is stopped, a graph run while its controller navigates.
+bool Live(const NavigationRecord& record) {
+  if (record.source == "graph") {
+    const NavigationManager* navigation = NavigationManager::Existing();
+    return navigation && navigation->m_navigationState == NavigationState::Navigating;
+  }
+  const PathMgr* manager = PathMgr::Instance();
+  return manager && manager->running();
+}
+
 class FollowStep : public ScenarioStep {
  public:
+  explicit FollowStep(float pitch) : pitch_(pitch) {}
   std::string Describe() const override { return "follow the route"; }
   StepState Advance(ScenarioContext& c, std::string& error) override {
+    if (!std::exchange(started_, true)) heldPitch_ = c.user.pitch();
+    const StepState state = Follow(c, error);
+    // Held tilted down while following, so the ribbon and the guide ahead are in view.
+    c.user.SetPitch(state == StepState::Running ? pitch_ : heldPitch_);
+    return state;
+  }
+
+ private:
+  StepState Follow(ScenarioContext& c, std::string& error) {
     PathMgr* manager = PathMgr::Instance();
-    NavigationRecord& record = NavigationRecord::Of(c.world);
+    NavigationRecord& record = NavigationRecords::Last(c.world);
     NavigationManager* navigation = NavigationManager::Existing();
     const bool graph = record.source == "graph";
     if (!manager || !record.started || (graph && !navigation)) {
       error = "no navigation run was started";
       return StepState::Failed;
     }
+    if (!std::exchange(checked_, true) && (record.stopped || !Live(record))) {
+      error = "the run to \"" + record.target + "\" has ended";
+      return StepState::Failed;
+    }
     const double now = c.world.time().time();
     GameObject* target = graph ? navigation->m_targetTransform.Get() : manager->m_target.Get();
     const Vec3 goal = target ? Goal(*target) : manager->transform().position();
-    Measure(*manager, goal, record);
-    // Only the module's own runs feed the stop button's distance.
-    if (!graph) ReadDistance(c, record);
+    Measure(*manager, goal, Ahead(*manager, navigation, graph), record);
+    ReadDistance(c, record);
     const bool moving = graph ? navigation->m_navigationState == NavigationState::Navigating : manager->m_isMoving;
     if (!moving) {
       if (!moving_ && !graph) return StepState::Running;
@@ -325,7 +350,6 @@ class FollowStep : public ScenarioStep {
     return StepState::Running;
   }
 
- private:
   static Vec3 Goal(const GameObject& target) {
     const auto* destination = target.GetComponent<IsNavigationTarget>();
     return destination ? destination->position() : target.transform().position();
@@ -338,7 +362,7 @@ class FollowStep : public ScenarioStep {
     return path->drawnPoints().back();
   }
 
-  void Measure(const PathMgr& manager, Vec3 goal, NavigationRecord& record) {
+  void Measure(const PathMgr& manager, Vec3 goal, Vec3 ribbonEnd, NavigationRecord& record) {
     const Vec3 user = manager.transform().position();
     const GameObject* guide = manager.duck.Get();
     const Vec3 guideAt = guide ? guide->transform().position() : Vec3(0);
@@ -348,13 +372,36 @@ class FollowStep : public ScenarioStep {
       if (shown) record.guideWalked += Flat(guideAt, guide_);
       ++frames_;
       if (shown && Flat(guideAt, goal) < Flat(user, goal)) ++ahead_;
-      record.guideAhead = static_cast<float>(ahead_) / static_cast<float>(frames_);
+      if (shown && InView(GuideMiddle(*guide))) ++guideSeen_;
+      if (InView(ribbonEnd)) ++ribbonSeen_;
+      const auto share = [&](int n) { return static_cast<float>(n) / static_cast<float>(frames_); };
+      record.guideAhead = share(ahead_);
+      record.guideInView = share(guideSeen_);
+      record.ribbonInView = share(ribbonSeen_);
     }
     measured_ = true;
     user_ = user;
     guide_ = guideAt;
   }
 
+  /// The middle of the guide's volume, else its feet.
+  static Vec3 GuideMiddle(const GameObject& guide) {
+    const auto* volume = guide.GetComponent<Collider>();
+    return volume ? volume->worldShape().center : guide.transform().position();
+  }
+  static bool InView(Vec3 point) {
+    const Camera* camera = Camera::main();
+    if (!camera) return false;
+    const Vec3 v = camera->WorldToViewportPoint(point);
+    return v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
+  }
+
+  float pitch_;
+  float heldPitch_ = 0;
+  bool started_ = false;
+  bool checked_ = false;
+  int guideSeen_ = 0;
+  int ribbonSeen_ = 0;
   bool moving_ = false;
   bool measured_ = false;
   int frames_ = 0;
@@ -376,33 +423,62 @@ class StopStep : public ScenarioStep {
       error = "the stop button is not shown";
       return StepState::Failed;
     }
-    if (!std::exchange(pressing_, true)) ReadDistance(c, NavigationRecord::Of(c.world));
+    NavigationRecord& record = NavigationRecords::Last(c.world);
+    if (!std::exchange(pressing_, true)) {
+      ReadDistance(c, record);
+      live_ = record.started && !record.stopped && Live(record);
+      entrance_ = live_ && record.source != "graph" && !manager->m_isMoving;
+    }
     if (!touch_.Press(c.world, *stop->gameObject())) return StepState::Running;
-    NavigationRecord& record = NavigationRecord::Of(c.world);
-    if (manager->m_isMoving) {
-      error = "the run to \"" + record.target + "\" did not stop";
-      return StepState::Failed;
+    if (!live_ || Live(record)) {
+      // The module ignores a press during the guide's entrance; the run goes on.
+      const std::string why = entrance_ ? " during the guide's entrance" : live_ ? "" : " with no run under way";
+      if (c.timeline) c.timeline->Add("the stop button was pressed" + why + ": ignored" + (live_ ? ", the run to " + record.target + " goes on" : ""));
+      return StepState::Done;
     }
     record.stopped = true;
     record.seconds = c.world.time().time() - record.startedAt;
-    if (c.timeline) c.timeline->Add("stopped the run to " + record.target + ", " + Metres(manager->dis) + " away");
+    const float left = record.source == "graph" ? GraphDistance() : manager->dis;
+    if (c.timeline) c.timeline->Add("stopped the run to " + record.target + ", " + Metres(left) + " away");
     return StepState::Done;
   }
 
  private:
+  /// From the user to the graph run's destination.
+  static float GraphDistance() {
+    const NavigationManager* navigation = NavigationManager::Existing();
+    const IsNavigationTarget* target = navigation ? navigation->m_NavigationTarget.Get() : nullptr;
+    const PathMgr* manager = PathMgr::Instance();
+    return target && manager ? glm::distance(target->position(), manager->transform().position()) : 0;
+  }
+
   UITouch touch_;
   bool pressing_ = false;
+  bool live_ = false;
+  bool entrance_ = false;
 };
 
 }  // namespace
 
-NavigationRecord& NavigationRecord::Of(World& world) { return world.Service<NavigationRecord>(); }
+NavigationRecords& NavigationRecords::Of(World& world) { return world.Service<NavigationRecords>(); }
+
+NavigationRecord& NavigationRecords::Last(World& world) {
+  std::vector<NavigationRecord>& runs = Of(world).runs;
+  if (runs.empty()) runs.emplace_back();
+  return runs.back();
+}
+
+NavigationRecord& NavigationRecords::Start(World& world) {
+  std::vector<NavigationRecord>& runs = Of(world).runs;
+  if (runs.empty() || runs.back().started) runs.emplace_back();
+  return runs.back();
+}
 
 std::unique_ptr<ScenarioStep> MakeNavigateStep(std::string targetName, bool overGraph) {
   return std::make_unique<NavigateStep>(std::move(targetName), overGraph);
 }
 
-std::unique_ptr<ScenarioStep> MakeFollowStep() { return std::make_unique<FollowStep>(); }
+std::unique_ptr<ScenarioStep> MakeFollowStep(float pitch) { return std::make_unique<FollowStep>(pitch); }
 
 std::unique_ptr<ScenarioStep> MakeStopStep() { return std::make_unique<StopStep>(); }
 

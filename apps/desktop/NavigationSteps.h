@@ -9,7 +9,10 @@
 namespace pel::desktop {
 
 std::unique_ptr<ScenarioStep> MakeNavigateStep(std::string targetName, bool overGraph = false);
-std::unique_ptr<ScenarioStep> MakeFollowStep();
+/// Degrees the phone is tilted down while following, unless the step says otherwise.
+inline constexpr float kFollowPitch = 30;
+
+std::unique_ptr<ScenarioStep> MakeFollowStep(float pitch = kFollowPitch);
 std::unique_ptr<ScenarioStep> MakeStopStep();
 
 }  // namespace pel::desktop

@@ -3,7 +3,6 @@
 #include "apps/desktop/SimulatedUser.h"
 #include "core/GameMgr.h"
 #include "core/GlobalDataTools.h"
-#include "core/ModuleScenes.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/render/Camera.h"
 #include "props/ModleMapMgr.h"
@@ -22,10 +21,7 @@ const Vec4 kLocatedColour{0.9f, 0.1f, 0.1f, 1};
 constexpr float kSamePlace = 0.05f;
 constexpr float kSameHeading = 0.9994f;
 
-const NavMeshAgent* UserAgent() {
-  GameObject* player = GameObject::Find(kPlayerObjectName);
-  return player ? player->GetComponent<NavMeshAgent>() : nullptr;
-}
+const NavMeshAgent* UserAgent() { return SimulatedUser::FindBody(); }
 
 void MarkAll(const std::vector<ItemData>& items, Vec4 colour, FloorPlan& plan) {
   for (const ItemData& item : items) {

@@ -73,23 +73,30 @@ JsonValue Grants(const std::vector<GrantShown>& grants) {
   return list;
 }
 
-/// The scenario's last navigation run; null when none was started.
-JsonValue Navigation() {
-  const NavigationRecord* record = World::Exists() ? World::Get().FindService<NavigationRecord>() : nullptr;
-  if (!record || !record->started) return JsonValue();
+JsonValue NavigationRun(const NavigationRecord& record) {
   JsonValue navigation = JsonValue::MakeObject();
-  navigation.Set("target", record->target);
-  navigation.Set("source", record->source);
-  navigation.Set("throughPanel", record->throughPanel);
-  navigation.Set("stopped", record->stopped);
-  navigation.Set("distanceShown", record->distanceShown);
-  navigation.Set("arrived", record->arrived);
-  navigation.Set("seconds", record->seconds);
-  navigation.Set("distanceWalked", record->distanceWalked);
-  navigation.Set("routeLength", record->routeLength);
-  navigation.Set("guideWalked", record->guideWalked);
-  navigation.Set("guideAhead", record->guideAhead);
+  navigation.Set("target", record.target);
+  navigation.Set("source", record.source);
+  navigation.Set("throughPanel", record.throughPanel);
+  navigation.Set("stopped", record.stopped);
+  navigation.Set("distanceShown", record.distanceShown);
+  navigation.Set("arrived", record.arrived);
+  navigation.Set("seconds", record.seconds);
+  navigation.Set("distanceWalked", record.distanceWalked);
+  navigation.Set("routeLength", record.routeLength);
+  navigation.Set("guideWalked", record.guideWalked);
+  navigation.Set("guideAhead", record.guideAhead);
+  navigation.Set("guideInView", record.guideInView);
+  navigation.Set("ribbonInView", record.ribbonInView);
   return navigation;
+}
+
+/// The scenario's navigation runs in order; empty when none was started.
+JsonValue NavigationRuns() {
+  const NavigationRecords* records = World::Exists() ? World::Get().FindService<NavigationRecords>() : nullptr;
+  JsonValue runs = JsonValue::MakeArray();
+  for (const NavigationRecord& record : records ? records->runs : std::vector<NavigationRecord>{}) runs.Push(NavigationRun(record));
+  return runs;
 }
 
 }  // namespace
@@ -111,7 +118,9 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("activePanels", ShownUnder("Canvas/UI/UIPanelMgr"));
   report.Set("activeTips", ShownUnder("Canvas/UI/UITipsMgr"));
   report.Set("grants", Grants(grants));
-  report.Set("navigation", Navigation());
+  JsonValue runs = NavigationRuns();
+  report.Set("navigation", runs.items().empty() ? JsonValue() : runs.items().back());
+  report.Set("navigations", std::move(runs));
   report.Set("games", games);
   report.Set("located", locate.located);
   report.Set("firstFixSeconds", locate.firstFixSeconds);

@@ -179,7 +179,10 @@ class TapStep : public ScenarioStep {
         return StepState::Failed;
       }
       const Vec3 aim = AimPoint(*object);
-      if (!c.user.TurnTowards(aim, FrameSeconds(c))) return StepState::Running;
+      // The phone is pointed at what is tapped, tilted down to a guide on the floor as well.
+      if (!aiming_) heldPitch_ = c.user.pitch();
+      aiming_ = true;
+      if (!c.user.AimAt(aim, FrameSeconds(c))) return StepState::Running;
       // A positioned camera follows the turn on the next frames.
       if (++settled_ < kSettleFrames) return StepState::Running;
       c.user.FollowWithCamera();
@@ -193,13 +196,17 @@ class TapStep : public ScenarioStep {
       at_ = Vec2(screen.x, screen.y);
       aimed_ = true;
     }
-    return touch_.Press(c.world, at_) ? StepState::Done : StepState::Running;
+    if (!touch_.Press(c.world, at_)) return StepState::Running;
+    c.user.SetPitch(heldPitch_);
+    return StepState::Done;
   }
 
  private:
   static constexpr int kSettleFrames = 3;
   std::string name_;
   bool aimed_ = false;
+  bool aiming_ = false;
+  float heldPitch_ = 0;
   int settled_ = 0;
   Vec2 at_{0, 0};
   Touch touch_;
@@ -360,6 +367,21 @@ std::unique_ptr<ScenarioStep> Navigate(const JsonValue& step, std::string& error
   return MakeNavigateStep(name.asString(), graph);
 }
 
+std::unique_ptr<ScenarioStep> ParseFollow(const JsonValue& step, std::string& error) {
+  const JsonValue& on = step.members()[0].second;
+  const JsonValue* pitch = step.Find("pitch");
+  if (on.kind() != JsonValue::Kind::Bool || !on.asBool()) {
+    error = "needs true";
+    return nullptr;
+  }
+  const double limit = SimulatedUser::kPitchLimit;
+  if (pitch && (!pitch->isNumber() || !(std::abs(pitch->asDouble()) <= limit))) {
+    error = "\"pitch\" is the phone's tilt down in degrees, from -" + Number(limit) + " to " + Number(limit);
+    return nullptr;
+  }
+  return MakeFollowStep(pitch ? static_cast<float>(pitch->asDouble()) : kFollowPitch);
+}
+
 std::unique_ptr<ScenarioStep> Text(const JsonValue& v, std::string& error,
                                    const std::function<std::unique_ptr<ScenarioStep>(std::string)>& make) {
   if (v.kind() != JsonValue::Kind::String || v.asString().empty()) {
@@ -441,14 +463,9 @@ const std::vector<StepKind>& Kinds() {
       {"navigate", "{\"navigate\": \"NAME\"}",
        "open the content panel, search the name and tap its entry; with \"source\": \"graph\", route over the waypoint graph",
        {}, "source", Navigate},
-      {"follow", "{\"follow\": true}", "walk along the drawn route at 1.2 m/s until the run ends",
-       [](const JsonValue& v, std::string& error) -> std::unique_ptr<ScenarioStep> {
-         if (v.kind() != JsonValue::Kind::Bool || !v.asBool()) {
-           error = "needs true";
-           return nullptr;
-         }
-         return MakeFollowStep();
-       }},
+      {"follow", "{\"follow\": true, \"pitch\": DEGREES}",
+       "walk along the drawn route at 1.2 m/s until the run ends, the phone tilted down (30 degrees unless given)",
+       {}, "pitch", ParseFollow},
       {"play", "{\"play\": \"GAME\", \"bot\": \"win\"|\"lose\"}",
        "walk to the game's prop, open and start it, let a scripted player play it to its end (the knife game to "
        "win or lose; the others are always won), then close it; the report lists it under \"games\"",

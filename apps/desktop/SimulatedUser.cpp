@@ -1,8 +1,8 @@
 #include "apps/desktop/SimulatedUser.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "core/ModuleScenes.h"
 #include "engine/render/Camera.h"
 
 namespace pel::desktop {
@@ -18,15 +18,20 @@ float AngleBetween(float from, float to) {
 
 }  // namespace
 
+NavMeshAgent* SimulatedUser::FindBody() {
+  GameObject* body = GameObject::Find(kBodyName);
+  return body ? body->GetComponent<NavMeshAgent>() : nullptr;
+}
+
 bool SimulatedUser::Attach(Vec3 start, std::string& error) {
-  GameObject* player = GameObject::Find(kPlayerObjectName);
   Camera* camera = Camera::main();
-  if (!player || !camera) {
-    error = "the desktop scene has no user proxy or camera";
+  if (!camera) {
+    error = "the desktop scene has no camera";
     return false;
   }
-  auto* agent = player->GetComponent<NavMeshAgent>();
-  if (!agent) agent = player->AddComponent<NavMeshAgent>();
+  // Not under the module's player: nothing the module does to its player reaches the body.
+  NavMeshAgent* agent = FindBody();
+  if (!agent) agent = GameObject::Create(kBodyName)->AddComponent<NavMeshAgent>();
   agent->speed = kWalkingSpeed;
   agent->angularSpeed = kTurnSpeed;
   if (!agent->Warp(start)) {
@@ -63,6 +68,9 @@ bool SimulatedUser::walking() const {
 bool SimulatedUser::TurnTowards(Vec3 point, float seconds) {
   NavMeshAgent* agent = agent_.Get();
   if (!agent) return false;
+  // A walk ends within its stopping distance with its route still held, and the agent would
+  // go on turning the body along that route against this turn.
+  agent->ResetPath();
   Transform& t = agent->transform();
   Vec3 to = point - t.position();
   to.y = 0;
@@ -87,6 +95,22 @@ bool SimulatedUser::TurnTo(float heading, float pitch, float degreesPerSecond, f
   pitch_ = towards(pitch_, pitch - pitch_);
   return std::fabs(AngleBetween(turned, heading)) < 0.1f && std::fabs(pitch_ - pitch) < 0.1f;
 }
+
+
+bool SimulatedUser::AimAt(Vec3 point, float seconds) {
+  const bool facing = TurnTowards(point, seconds);
+  Vec3 eyes;
+  Quat rotation;
+  Eyes(eyes, rotation);
+  const Vec3 to = point - eyes;
+  const float wanted = glm::degrees(std::atan2(-to.y, glm::length(Vec2(to.x, to.z))));
+  const float goal = std::clamp(wanted, -kPitchLimit, kPitchLimit);
+  const float step = kTurnSpeed * seconds;
+  SetPitch(std::fabs(goal - pitch_) <= step ? goal : pitch_ + std::copysign(step, goal - pitch_));
+  return facing && std::fabs(goal - pitch_) < 2;
+}
+
+void SimulatedUser::SetPitch(float degrees) { pitch_ = std::clamp(degrees, -kPitchLimit, kPitchLimit); }
 
 Vec3 SimulatedUser::position() const {
   const NavMeshAgent* agent = agent_.Get();

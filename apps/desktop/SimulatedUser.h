@@ -1,6 +1,8 @@
 #pragma once
-// The traveller holding the phone: the user's proxy body walks the floor's navigation mesh and
-// the content camera rides along at eye height, looking where the user faces.
+// The traveller holding the phone: the traveller's own body walks the floor's navigation mesh
+// and the content camera rides along at eye height, looking where the user faces (tilted down
+// by the phone's pitch). The body is an object of its own, out of reach of the module, whose
+// player object follows the camera as it follows a phone.
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -13,9 +15,16 @@ class SimulatedUser {
   static constexpr float kWalkingSpeed = 1.2f;
   static constexpr float kTurnSpeed = 180;
   static constexpr float kEyeHeight = 1.5f;
+  /// The body's object: a scene root of its own.
+  static constexpr const char* kBodyName = "SimulatedTraveller";
+  /// The phone is tilted at most this far up or down (degrees).
+  static constexpr float kPitchLimit = 80;
 
-  /// Takes the desktop scene's proxy and camera and puts the user at `start` on the mesh;
-  /// false with `error` set when either object or the mesh is missing or the point is off it.
+  /// The walking agent of the body, or null before Attach.
+  static NavMeshAgent* FindBody();
+
+  /// Makes the body and takes the desktop scene's camera, and puts the user at `start` on the
+  /// mesh; false with `error` set when the camera or the mesh is missing or the point is off it.
   bool Attach(Vec3 start, std::string& error);
   bool attached() const { return agent_.Get() != nullptr; }
 
@@ -24,11 +33,18 @@ class SimulatedUser {
   bool WalkTo(Vec3 point, float stopWithin, std::string& error);
   /// Still on the way.
   bool walking() const;
-  /// Turns towards `point` at the turning speed; true once facing it (within 2 degrees).
+  /// Stops, and turns towards `point` at the turning speed; true once facing it (within 2
+  /// degrees).
   bool TurnTowards(Vec3 point, float seconds);
   /// Turns towards `heading` (degrees from north, +z, towards east, +x) and tilts the phone to
   /// `pitch` (degrees, down positive) at `degreesPerSecond` for `seconds`; true once there.
   bool TurnTo(float heading, float pitch, float degreesPerSecond, float seconds);
+  /// As TurnTowards, also tilting the phone up or down towards `point` (within the limit).
+  bool AimAt(Vec3 point, float seconds);
+  /// The phone held tilted down by `degrees` (negative: up), within the limit; 0 holds it level.
+  /// It stays so, walking too, until something tilts it again.
+  void SetPitch(float degrees);
+  float pitch() const { return pitch_; }
   Vec3 position() const;
 
   /// Puts the camera at the user's eyes; run after each frame. Nothing while the phone's

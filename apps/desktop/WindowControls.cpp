@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "apps/desktop/SimulatedUser.h"
-#include "core/ModuleScenes.h"
 #include "engine/core/Input.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/render/Camera.h"
@@ -18,8 +17,7 @@ float Held(const Input& input, Key a, Key b = Key::None) {
 }  // namespace
 
 void WindowControls::Apply(const Input& input, Vec2 look, float seconds) {
-  GameObject* player = GameObject::Find(kPlayerObjectName);
-  NavMeshAgent* agent = player ? player->GetComponent<NavMeshAgent>() : nullptr;
+  NavMeshAgent* agent = SimulatedUser::FindBody();
   Camera* camera = Camera::main();
   if (!agent || !camera) return;
   Transform& body = agent->transform();

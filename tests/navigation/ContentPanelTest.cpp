@@ -16,7 +16,13 @@
 #include "engine/ui/UILayoutAssets.h"
 #include "navigation/CellItem.h"
 #include "navigation/CellView.h"
+#include "navigation/DuckController.h"
+#include "navigation/NavigationGraphManager.h"
+#include "navigation/NavigationManager.h"
+#include "navigation/NavigationPath.h"
 #include "navigation/PathMgr.h"
+#include "navigation/PlayerAgentController.h"
+#include "navigation/Waypoint.h"
 #include "navigation/ScrollerControl.h"
 #include "navigation/UIARContent.h"
 #include "navigation/UINavigation.h"
@@ -287,6 +293,158 @@ TEST_F(ContentPanelRunTest, TheArrowsPointTowardsTheGuideAndSwapSidesBehindTheCa
   Panel().IsInView(at(0, 100, 1));
   EXPECT_TRUE(right.activeSelf()) << "straight above the middle changes nothing";
   EXPECT_FALSE(left.activeSelf());
+}
+
+/// Runs over a waypoint graph down the hall's middle and along its north side, started as the
+/// desktop runner starts them (the module has no control that does), beside the content panel.
+class GraphRunTest : public ContentPanelTest {
+ protected:
+  void SetUp() override {
+    ContentPanelTest::SetUp();
+    GameObject* graph = GameObject::Create("NavigationManager");
+    graph->AddComponent<NavigationGraphManager>();
+    camera_ = GameObject::Create("Main Camera");
+    camera_->AddComponent<Camera>();
+    BuildPlayer(*camera_);
+    navigation_ = NavigationManager::Existing();
+    ASSERT_NE(navigation_, nullptr);
+    Waypoint& south = At("WP_South", {0, 0.25f, -8});
+    Waypoint& north = At("WP_North", {0, 0.25f, 8});
+    Link(south, north);
+    Link(north, At("WP_East", {12, 0.25f, 8}));
+    Link(north, At("WP_West", {-12, 0.25f, 8}));
+    gate_ = &Destination("Gate", {12, 0, 8});
+    desk_ = &Destination("Desk", {-12, 0, 8});
+    guide_ = PathMgr::Instance()->duckObject.Get();
+    duck_ = guide_->GetComponent<DuckController>();
+    PutPhone({0, 0, -9});
+    Run(1, kFrame);
+    ASSERT_TRUE(navigation_->m_managerInitialized);
+  }
+  Waypoint& At(const std::string& name, Vec3 at) {
+    GameObject* object = GameObject::Create(name);
+    object->transform().SetPosition(at);
+    object->AddComponent<SphereCollider>()->radius = 0.3f;
+    return *object->AddComponent<Waypoint>();
+  }
+  static void Link(Waypoint& a, Waypoint& b) {
+    a.neighbours.emplace_back(&b);
+    b.neighbours.emplace_back(&a);
+  }
+  IsNavigationTarget& Destination(const std::string& name, Vec3 at) {
+    GameObject* target = GameObject::Create(name);
+    target->transform().SetPosition(at);
+    target->AddComponent<BoxCollider>()->isTrigger = true;
+    GameObject::Create("Marker", &target->transform())->SetActive(false);
+    return *target->AddComponent<IsNavigationTarget>();
+  }
+  void PutPhone(Vec3 at) {
+    camera_->transform().SetPosition(at);
+    PathMgr::Instance()->GetComponent<PlayerAgentController>()->SetPlayerPos();
+  }
+  void Go(IsNavigationTarget& target) {
+    GameObject* holder = GameObject::Create("button " + target.propName);
+    auto* button = holder->AddComponent<NavigationTargetListButton>();
+    button->SetText(target.propName);
+    button->SetTarget(target.gameObject());
+    navigation_->m_navigationMode = NavigationMode::Graph;
+    navigation_->InitializeNavigation(*button);
+    navigation_->m_navigationState = NavigationState::Navigating;
+    GameObject::Destroy(holder);
+  }
+  bool Listed(const IsNavigationTarget& target) const {
+    const NavigationTargets::TargetList* list = NavigationTargets::Find(NavigationCategory::Locations);
+    return list && std::any_of(list->begin(), list->end(), [&](const Ref<GameObject>& t) { return t.Get() == target.gameObject(); });
+  }
+  /// The guide is walking to the far end of the graph run's own drawn route.
+  void ExpectGuideOnTheGraphRoute(const char* run) {
+    const std::vector<Vec3>& drawn = navigation_->m_navigationPath->drawnPoints();
+    ASSERT_GE(drawn.size(), 2u) << run;
+    EXPECT_TRUE(guide_->activeSelf()) << run;
+    EXPECT_NE(duck_->m_duckState, DuckState::disable) << run;
+    EXPECT_LT(glm::distance(duck_->destination, drawn.back()), 0.3f) << run;
+  }
+
+  GameObject* camera_ = nullptr;
+  NavigationManager* navigation_ = nullptr;
+  IsNavigationTarget* gate_ = nullptr;
+  IsNavigationTarget* desk_ = nullptr;
+  GameObject* guide_ = nullptr;
+  DuckController* duck_ = nullptr;
+};
+
+TEST_F(GraphRunTest, TheStopButtonShowsTheGraphRunsOwnDistanceAndEndsIt) {
+  // A run of the module's own, stopped, leaves its distance on the button and the guide's goal
+  // at the origin, within a metre of the user.
+  PutPhone({0, 0, 0.5f});
+  GameObject* elsewhere = GameObject::Create("Elsewhere");
+  elsewhere->transform().SetPosition({0, 0, 10});
+  Panel().BeginNavigation(*elsewhere, "Elsewhere");
+  RunFor(0.6);
+  Tap(*Panel().m_btnStopNavigation->gameObject());
+  ASSERT_FALSE(PathMgr::Instance()->m_isMoving);
+
+  Go(*gate_);
+  RunFor(0.2);
+  Button& stop = *Panel().m_btnStopNavigation;
+  ASSERT_TRUE(stop.gameObject()->activeInHierarchy());
+  EXPECT_EQ(Panel().m_stopNameText->text, "Gate");
+  const auto shows = [&] {
+    const float left = glm::distance(gate_->position(), camera_->transform().position());
+    return "距离目的地还有" + std::to_string(static_cast<int>(left)) + "米";
+  };
+  EXPECT_EQ(Panel().m_stopDistanceText->text, shows());
+  ExpectGuideOnTheGraphRoute("after a run of the module's own");
+  EXPECT_EQ(PathMgr::Instance()->lineEndPoint, navigation_->m_navigationPath->drawnPoints().back())
+      << "the stopped run's hidden ribbon, redrawn every frame, does not steer the guide";
+  PutPhone({0, 0, 2});
+  RunFor(0.1);
+  EXPECT_EQ(Panel().m_stopDistanceText->text, shows()) << "it counts down as the user goes";
+
+  Tap(*stop.gameObject());
+  EXPECT_EQ(navigation_->m_navigationState, NavigationState::NotNavigating);
+  EXPECT_FALSE(stop.gameObject()->activeSelf());
+  EXPECT_FALSE(guide_->activeSelf());
+  EXPECT_FALSE(navigation_->m_navigationPathObject->activeSelf());
+  EXPECT_TRUE(Listed(*gate_)) << "a stopped run's destination stays a destination";
+}
+
+TEST_F(GraphRunTest, EveryRunWalksTheGuideOnItsOwnRouteAndAReachedDestinationCanBeChosenAgain) {
+  Go(*gate_);
+  RunFor(0.3);
+  ExpectGuideOnTheGraphRoute("the first run");
+
+  // Waiting 6 m ahead (it waits while the user is over 3 m away), chosen again on the way: the
+  // guide is not started over; another destination starts it.
+  auto wait = [&] {
+    guide_->GetComponent<NavMeshAgent>()->Warp({0, 0, -3});
+    duck_->m_duckState = DuckState::idle;
+  };
+  wait();
+  Go(*gate_);
+  RunFor(0.1);
+  EXPECT_EQ(duck_->m_duckState, DuckState::idle);
+  wait();
+  Go(*desk_);
+  RunFor(0.1);
+  EXPECT_EQ(duck_->m_duckState, DuckState::moving);
+
+  PutPhone(desk_->position() + Vec3(0.5f, 0, 0));
+  RunFor(0.1);
+  ASSERT_EQ(navigation_->m_navigationState, NavigationState::NotNavigating);
+  EXPECT_FALSE(guide_->activeSelf());
+  EXPECT_TRUE(desk_->gameObject()->activeSelf());
+  EXPECT_FALSE(desk_->transform().GetChild(0)->gameObject()->activeSelf()) << "only its marker goes";
+  EXPECT_TRUE(Listed(*desk_));
+
+  for (IsNavigationTarget* next : {gate_, desk_}) {
+    Go(*next);
+    RunFor(0.3);
+    ExpectGuideOnTheGraphRoute(next->propName.c_str());
+    PutPhone(next->position());
+    RunFor(0.1);
+    EXPECT_EQ(navigation_->m_navigationState, NavigationState::NotNavigating) << next->propName;
+  }
 }
 
 TEST_F(ContentPanelTest, APictureArrivingLateForAnEarlierEntryIsNotShown) {

@@ -31,10 +31,10 @@ class NavigationManagerTest : public ModuleTest {
   void SetUp() override {
     ModuleTest::SetUp();
     game_->runAtWindow = true;
-    GameObject* camera = GameObject::Create("Main Camera");
-    camera->SetTag("MainCamera");
-    camera->AddComponent<Camera>();
-    BuildPlayer(*camera);
+    camera_ = GameObject::Create("Main Camera");
+    camera_->SetTag("MainCamera");
+    camera_->AddComponent<Camera>();
+    BuildPlayer(*camera_);
     player_ = PathMgr::Instance()->gameObject();
     auto path = GameObject::CreateTemplate("Path");
     path->AddComponent<NavigationPath>();
@@ -57,6 +57,13 @@ class NavigationManagerTest : public ModuleTest {
     return *target->AddComponent<IsNavigationTarget>();
   }
 
+  /// The phone moves to `at` and the player with it, as the next frame would put it.
+  void PutPlayer(Vec3 at) {
+    camera_->transform().SetPosition(at);
+    player_->GetComponent<PlayerAgentController>()->SetPlayerPos();
+  }
+
+  GameObject* camera_ = nullptr;
   GameObject* player_ = nullptr;
   NavigationManager* manager_ = nullptr;
 };
@@ -87,21 +94,21 @@ TEST_F(NavigationManagerTest, ArrivesStrictlyWithinOneMetre) {
   manager_->m_targetTransform = Ref<GameObject>(target.gameObject());
   manager_->m_NavigationTarget = Ref<IsNavigationTarget>(&target);
   manager_->m_navigationState = NavigationState::Navigating;
-  player_->transform().SetPosition({0, 0, -9});
+  PutPlayer({0, 0, -9});
   Run(1, kFrame);
   EXPECT_TRUE(manager_->navigationActive());
   const Vec3 next = player_->GetComponent<PlayerAgentController>()->nextPoint;
   EXPECT_GE(glm::distance(next, Vec3(0, 0, -9)), 15) << "the first route point 15 m or more away";
-  player_->transform().SetPosition(target.position() + Vec3(1, 0, 0));
+  PutPlayer(target.position() + Vec3(1, 0, 0));
   Run(1, kFrame);
   EXPECT_EQ(manager_->m_navigationState, NavigationState::Navigating);
-  player_->transform().SetPosition(target.position() + Vec3(0.99f, 0, 0));
+  PutPlayer(target.position() + Vec3(0.99f, 0, 0));
   Run(1, kFrame);
   EXPECT_EQ(manager_->m_navigationState, NavigationState::NotNavigating);
   EXPECT_FALSE(manager_->navigationActive());
   EXPECT_EQ(found, target.gameObject());
   EXPECT_EQ(Handheld::vibrationCount(), 1);
-  EXPECT_FALSE(target.gameObject()->activeSelf());
+  EXPECT_FALSE(target.transform().GetChild(0)->gameObject()->activeSelf()) << "its marker is hidden";
 }
 
 TEST_F(NavigationManagerTest, TheListIsSizedForFourButtonsAndNamesEachByItsTarget) {
@@ -140,19 +147,20 @@ TEST_F(NavigationManagerTest, AListButtonAsksToScanFirstUntilTheSignalIsUp) {
   EXPECT_TRUE(target.transform().GetChild(0)->gameObject()->activeSelf());
 }
 
-TEST_F(NavigationManagerTest, OnAPhoneThePlayerStandsWhereTheCameraIsAndWakesPropsOnlyWhileLocated) {
-  game_->runAtWindow = false;
-  GameObject* camera = GameObject::Find("Main Camera");
-  camera->transform().SetPositionAndRotation({3, 1.5f, 7}, Euler(0, 90, 0));
-  game_->m_hasLocated = false;
-  Run(1, kFrame);
-  EXPECT_EQ(player_->transform().position(), Vec3(3, 1.5f, 7));
-  EXPECT_NEAR(Angle(player_->transform().forward(), vec3::right), 0, 0.01f);
+TEST_F(NavigationManagerTest, ThePlayerStandsWhereTheCameraIsAndWakesPropsOnlyWhileLocatedAlsoInDesktopTestMode) {
   auto* volume = player_->GetComponent<SphereCollider>();
-  EXPECT_FALSE(volume->enabled());
-  game_->m_hasLocated = true;
-  Run(1, kFrame);
-  EXPECT_TRUE(volume->enabled());
+  for (bool desktop : {false, true}) {
+    game_->runAtWindow = desktop;
+    camera_->transform().SetPositionAndRotation({3, 1.5f, desktop ? 9.0f : 7.0f}, Euler(0, 90, 0));
+    game_->m_hasLocated = false;
+    Run(1, kFrame);
+    EXPECT_EQ(player_->transform().position(), camera_->transform().position()) << desktop;
+    EXPECT_NEAR(Angle(player_->transform().forward(), vec3::right), 0, 0.01f) << desktop;
+    EXPECT_FALSE(volume->enabled()) << desktop;
+    game_->m_hasLocated = true;
+    Run(1, kFrame);
+    EXPECT_TRUE(volume->enabled()) << desktop;
+  }
 }
 
 TEST_F(NavigationManagerTest, TheGuidesTipsStayShownNearTheDestination) {
@@ -160,7 +168,7 @@ TEST_F(NavigationManagerTest, TheGuidesTipsStayShownNearTheDestination) {
   GameObject* guide = run->duckObject.Get();
   auto* duck = guide->GetComponent<DuckController>();
   IsNavigationTarget& target = Target("Gate", {0, 0, 20});
-  player_->transform().SetPosition({0, 0, 10});
+  PutPlayer({0, 0, 10});
   run->SetLinePathDestination(*target.gameObject());
   Run(30, kFrame);
   guide->transform().SetPosition({0, 0, 17.5f});

@@ -19,17 +19,18 @@ namespace {
 constexpr double kEntrance = 3 * PathMgr::kEntranceStepSeconds;
 
 /// The sample floor with the player rig of the AR scenes, in desktop test mode (the test moves
-/// the player), and the navigation's stop registered with the panels.
+/// the phone's camera and the player follows it), and the navigation's stop registered with the
+/// panels.
 class PathMgrTest : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
     game_->runAtWindow = true;
     PathMgr::Register();
-    GameObject* camera = GameObject::Create("Main Camera");
-    camera->SetTag("MainCamera");
-    camera->AddComponent<Camera>();
-    BuildPlayer(*camera);
+    camera_ = GameObject::Create("Main Camera");
+    camera_->SetTag("MainCamera");
+    camera_->AddComponent<Camera>();
+    BuildPlayer(*camera_);
     manager_ = PathMgr::Instance();
     ASSERT_TRUE(manager_);
     player_ = manager_->gameObject();
@@ -47,10 +48,15 @@ class PathMgrTest : public ModuleTest {
     target->transform().SetPosition(at);
     return *target;
   }
-  void PutPlayer(Vec3 at) { player_->transform().SetPosition(at); }
+  /// The phone moves to `at` and the player with it, as the next frame would put it.
+  void PutPlayer(Vec3 at) {
+    camera_->transform().SetPosition(at);
+    player_->GetComponent<PlayerAgentController>()->SetPlayerPos();
+  }
   NavMeshAgent& agent() { return *manager_->m_Agent; }
 
   PathMgr* manager_ = nullptr;
+  GameObject* camera_ = nullptr;
   GameObject* player_ = nullptr;
   GameObject* guide_ = nullptr;
   DuckController* duck_ = nullptr;
@@ -113,14 +119,17 @@ TEST_F(PathMgrTest, RunStoppedAndStartedWithinTheEntranceFinishesOnce) {
 }
 
 TEST_F(PathMgrTest, RouteRoundTheCornerIsDrawnAheadOfTheUserOnTheFloor) {
-  PutPlayer({0, 0, -9});
+  // The phone at eye height, tilted down as when following a route.
+  camera_->transform().SetRotation(Euler(25, 0, 0));
+  PutPlayer({0, 1.5f, -9});
   manager_->SetLinePathDestination(Target({48, 0, 0}));
   RunFor(kEntrance + 0.05);
   ASSERT_GE(agent().corners().size(), 3u) << "the corridor is entered round a corner";
   const NavigationPath& path = *manager_->navigationPath;
   const Mesh& ribbon = *path.m_Mesh;
   ASSERT_EQ(ribbon.vertices.size(), 20u);
-  EXPECT_NEAR(glm::distance(path.drawnPoints().front(), player_->transform().position()), 0, 0.1f);
+  const Vec3 below = player_->transform().position() - Vec3(0, 1.5f, 0);
+  EXPECT_NEAR(glm::distance(path.drawnPoints().front(), below), 0, 0.1f) << "it starts below the phone";
   EXPECT_NEAR(NavMesh::PathLength(path.drawnPoints()), 1.8f, 0.1f);
   EXPECT_EQ(manager_->lineEndPoint, path.drawnPoints().back());
   const auto& mesh = NavMesh::Active();

@@ -59,7 +59,7 @@ TEST_F(ContentPanelScenarioTest, TheContentPanelFindsStopsAndLeadsToDestinations
   }
   ASSERT_GE(shown.size(), 6u);
   EXPECT_GE(shown.front(), 35);
-  EXPECT_LT(shown.back(), 5);
+  EXPECT_LE(shown.back(), 5) << "the last before the run ends within 5 m of the phone";
   EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend())) << "the distance only falls";
 
   const Json navigation = report["navigation"];
@@ -69,6 +69,37 @@ TEST_F(ContentPanelScenarioTest, TheContentPanelFindsStopsAndLeadsToDestinations
   const double route = navigation["routeLength"];
   EXPECT_GT(route, 70) << "the graph leads back through the hall, not straight across";
   EXPECT_NEAR(navigation["distanceWalked"].get<double>(), route, 3) << "the user followed the graph's route to 1 m";
+}
+
+TEST_F(ContentPanelScenarioTest, TwoGraphRunsAndAThirdToTheFirstAgainEachEndAsTheyReallyDid) {
+  const Json report = Run(std::string(PELORIN_SCENARIOS) + "/graph-twice.json");
+  const std::vector<std::string> events = Events(report);
+  const Json runs = report["navigations"];
+  ASSERT_EQ(runs.size(), 3u) << report.dump();
+  struct Expected {
+    const char* target;
+    bool arrived, stopped;
+  };
+  const Expected expected[] = {{"A12 登机口", true, false}, {"东侧洗手间", false, true}, {"A12 登机口", true, false}};
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(runs[i]["target"], expected[i].target);
+    EXPECT_EQ(runs[i]["source"], "graph");
+    EXPECT_EQ(runs[i]["arrived"], expected[i].arrived);
+    EXPECT_EQ(runs[i]["stopped"], expected[i].stopped);
+    EXPECT_THAT(runs[i]["distanceShown"].get<std::string>(), ::testing::StartsWith("距离目的地还有"))
+        << "the stop button shows the graph run's distance";
+  }
+  EXPECT_EQ(report["navigation"], runs[2]);
+  EXPECT_LE(std::stoi(runs[2]["distanceShown"].get<std::string>().substr(std::string("距离目的地还有").size())), 1);
+  for (size_t followed : {0u, 2u}) {
+    EXPECT_GT(runs[followed]["guideWalked"].get<double>(), runs[followed]["routeLength"].get<double>() - 5)
+        << "the guide walks every graph run, " << followed;
+    EXPECT_GT(runs[followed]["guideAhead"].get<double>(), 0.9) << followed;
+  }
+  EXPECT_THAT(events, Contains(HasSubstr("stopped the run to 东侧洗手间, 4")));
+  EXPECT_THAT(events, Contains("step 9/12: walk to (0, 10)")) << "the user walks on after the stop";
+  EXPECT_THAT(events, Contains(HasSubstr("arrived at A12 登机口 after 2"))) << "and after arriving once";
 }
 
 }  // namespace

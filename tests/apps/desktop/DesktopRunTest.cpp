@@ -185,7 +185,30 @@ TEST_F(DesktopRunTest, ANavigationRunLeadsRoundTheCornerToItsDestinationWithTheG
   EXPECT_NEAR(navigation["seconds"].get<double>(), (route - 5) / 1.2, 3) << "at walking speed";
   EXPECT_GT(navigation["guideWalked"].get<double>(), route - 8);
   EXPECT_GT(navigation["guideAhead"].get<double>(), 0.9);
+  EXPECT_GT(navigation["guideInView"].get<double>(), 0.6) << "the phone is held tilted down while following";
+  EXPECT_GT(navigation["ribbonInView"].get<double>(), 0.9);
   EXPECT_THAT(run.lines, Contains(HasSubstr("arrived at A12 登机口")));
+}
+
+TEST_F(DesktopRunTest, AStopPressedDuringTheEntranceIsIgnoredOnTheTimelineAndALookAfterAWalkEnds) {
+  const std::string steps = R"([{"navigate": "问询台"}, {"stop": true}, {"wait": 1}, {"stop": true},
+                                {"walkToObject": "宝箱"}, {"look": "免税店广告"}])";
+  RunResult run = Run({"--fast", "--seconds", "30", "--scenario", Scenario(steps), "--report", ReportPath()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const auto ignored = std::find_if(run.lines.begin(), run.lines.end(), [](const std::string& line) {
+    return line.find("the stop button was pressed during the guide's entrance: ignored, the run to 问询台 goes on") !=
+           std::string::npos;
+  });
+  const auto stopped = std::find_if(run.lines.begin(), run.lines.end(), [](const std::string& line) {
+    return line.find("stopped the run to 问询台") != std::string::npos;
+  });
+  ASSERT_NE(ignored, run.lines.end());
+  ASSERT_NE(stopped, run.lines.end());
+  EXPECT_LT(ignored, stopped) << "the second press, once the guide is in, stops the run";
+  const Json navigation = Report()["navigation"];
+  EXPECT_EQ(navigation["stopped"], true);
+  EXPECT_EQ(navigation["arrived"], false);
+  EXPECT_GT(navigation["seconds"].get<double>(), 1);
 }
 
 TEST_F(DesktopRunTest, ATakenBackendPortIsOneLineAndAFailure) {

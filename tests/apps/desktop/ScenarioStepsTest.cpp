@@ -26,6 +26,8 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
            Case{R"([{"play": "飞刀游戏", "speed": 2}])", "step 1: \"play\" takes only \"bot\" besides"},
            Case{R"([{"navigate": "x", "source": "air"}])", "step 1: \"navigate\" takes only \"source\": \"graph\" or \"mesh\""},
            Case{R"([{"navigate": "x", "stop": true}])", "step 1: \"navigate\" takes only \"source\""},
+           Case{R"([{"follow": true, "pitch": 85}])", "step 1: \"follow\" \"pitch\" is the phone's tilt down in degrees, from -80 to 80"},
+           Case{R"([{"follow": true, "pitch": "down"}])", "step 1: \"follow\" \"pitch\" is the phone's tilt"},
        }) {
     std::string error;
     auto steps = ParseScenario(*JsonValue::Parse(c.json), error);
@@ -36,10 +38,10 @@ TEST(ScenarioStepsTest, MalformedStepsAreRefusedNamingTheStep) {
   auto steps = ParseScenario(*JsonValue::Parse(R"([{"wait": 0.5}, {"walkTo": [1, 2]}, {"tapUI": "A/B"},
                                                    {"key": "Escape"}, {"locate": false}, {"turn": [90, -10]},
                                                    {"play": "飞刀游戏", "bot": "lose"}, {"play": "拼图游戏"},
-                                                   {"tapUI": ["A/B", "A/C"]}])"),
+                                                   {"tapUI": ["A/B", "A/C"]}, {"follow": true, "pitch": -10}])"),
                              error);
   EXPECT_EQ(error, "");
-  ASSERT_EQ(steps.size(), 9u);
+  ASSERT_EQ(steps.size(), 10u);
   EXPECT_EQ(steps[8]->Describe(), "tap UI A/B or A/C");
   EXPECT_EQ(steps[1]->Describe(), "walk to (1, 2)");
   EXPECT_EQ(steps[5]->Describe(), "turn to heading 90, pitch -10");
