@@ -5,10 +5,13 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
 
 #include "Images.h"
+#include "bench/CompareTimes.h"
+#include "bench/TwoCores.h"
 #include "Requests.h"
 #include "engine/core/Debug.h"
 #include "engine/json/JsonValue.h"
@@ -38,15 +41,23 @@ void JpegOfGrayFrame(benchmark::State& state) {
 }
 BENCHMARK(JpegOfGrayFrame)->Unit(benchmark::kMillisecond);
 
+// "ratio": the turn against a plain copy of the plane (goal <= 3), each done in turn.
 void RotateImage90(benchmark::State& state) {
-  std::vector<uint8_t> out;
-  for (auto _ : state) {
-    vpas::RotateGray(GrayFrame().data(), kWidth, kHeight, 90, out);
-    benchmark::DoNotOptimize(out.data());
-  }
+  std::vector<uint8_t> out, copy(kWidth * kHeight);
+  const int angle = static_cast<int>(state.range(0));
+  pel::bench::CompareTimes(
+      state,
+      [&] {
+        vpas::RotateGray(GrayFrame().data(), kWidth, kHeight, angle, out);
+        benchmark::DoNotOptimize(out.data());
+      },
+      [&] {
+        std::memcpy(copy.data(), GrayFrame().data(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+      });
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 2);
 }
-BENCHMARK(RotateImage90)->Unit(benchmark::kMillisecond);
+BENCHMARK(RotateImage90)->ArgName("angle")->Arg(90)->Arg(270)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void ConvertRgbToGray(benchmark::State& state) {
   const std::vector<uint8_t> rgb(kWidth * kHeight * 3, 100);
@@ -105,4 +116,10 @@ BENCHMARK(FrameRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  pel::bench::RunOnTwoCores();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

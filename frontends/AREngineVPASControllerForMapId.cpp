@@ -68,6 +68,11 @@ void AREngineFrontEnd::Start() {
 void AREngineFrontEnd::HandOver() {
   AREngineDevice* device = Device();
   if (!device) return;
+  // A frame the library will not send hands over only its pose (see the other front-end).
+  if (!Facade()->FrameWanted()) {
+    Facade()->TrackFrame(mCurrentVIOPoseArray, true);
+    return;
+  }
   mImage = device->AcquirePreviewImage();
   if (mImage.available && mImage.width > 0) {
     // The engine only reads the plane.

@@ -153,6 +153,12 @@ void ARFoundationFrontEnd::OnBeforeRender() {
   Mat4 flipped;
   mWorld2CameraArray = TrackingPoseArray(pose, &flipped);
   KeepPose(pose, flipped);
+  // Most frames are not sent (the library paces its requests): those keep the last image and
+  // hand over only the pose, so nothing is acquired, copied or turned for them.
+  if (!Facade()->FrameWanted()) {
+    Facade()->TrackFrame(mWorld2CameraArray, true);
+    return;
+  }
   ARCpuImage image;
   if (!mCameraManager->TryAcquireLatestCpuImage(image) || !image.valid) {
     ARDebugBAR::Log("CameraManager.TryAcquireLatestCpuImage failed!!!");

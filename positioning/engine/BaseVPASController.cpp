@@ -141,6 +141,7 @@ void BaseVPASController::SetCameraImage(uint8_t*, uint8_t*, int32_t, int32_t) {}
 void BaseVPASController::SetCameraImageForAlgo(uint8_t*, int32_t, int32_t) {}
 void BaseVPASController::TrackFrame() {}
 void BaseVPASController::TrackFrame(const std::vector<float>&, bool) {}
+bool BaseVPASController::FrameWanted() { return true; }
 int32_t BaseVPASController::GetFrameID() { return 0; }
 void BaseVPASController::ReleaseUnitySDK() {}
 int32_t BaseVPASController::StopRequestVPASServer() { return 2; }

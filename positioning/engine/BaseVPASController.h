@@ -46,6 +46,9 @@ class BaseVPASController {
   virtual void InitTalvoVPAS(const std::string& videoPath, const std::string& posePath);
   virtual void TrackFrame();
   virtual void TrackFrame(const std::vector<float>& vioPose, bool useLocPose);
+  /// Whether the frame about to be tracked needs its camera image handed over first; when not,
+  /// TrackFrame may be called with the image of an earlier frame, which is then not sent.
+  virtual bool FrameWanted();
   virtual int32_t GetFrameID();
   virtual void ReleaseUnitySDK();
   virtual int32_t StopRequestVPASServer();

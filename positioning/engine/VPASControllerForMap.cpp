@@ -101,6 +101,13 @@ void VPASControllerForMap::DrawBackground() {
   mBackgroundPlaneMaterial->SetTexture("_UVTex", mUvTexture);
 }
 
+bool VPASControllerForMap::FrameWanted() {
+  // The same gates as TrackFrame's: a frame it would not hand to the library needs no image.
+  if (!AnyPermission() || !G::gIfCreateSessionSuccess || !mInitARSuccessfully) return false;
+  if (G::gCameraMode == CameraMode::WithDeviceCamera || sInitQuerySystemResult != 0 || !NativeCalls()) return false;
+  return is_request_due(static_cast<double>(G::GetTimeStamp(false))) == 1;
+}
+
 void VPASControllerForMap::TrackFrame(const std::vector<float>& vioPose, bool useLocPose) {
   if (!AnyPermission() || !G::gIfCreateSessionSuccess) return;
   if (!mInitARSuccessfully) {

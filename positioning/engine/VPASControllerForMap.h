@@ -34,6 +34,8 @@ class VPASControllerForMap : public BaseVPASController,
   void InitTalvoVPAS(const std::string& videoPath, const std::string& posePath) override;
   void TrackFrame() override;
   void TrackFrame(const std::vector<float>& vioPose, bool useLocPose) override;
+  /// Only when the library's pacing will send the frame.
+  bool FrameWanted() override;
   int32_t GetFrameID() override { return mCameraReturnData.FrameID; }
   void ReleaseUnitySDK() override;
   int32_t StopRequestVPASServer() override;

@@ -200,6 +200,11 @@ void VPASControllerInterface::TrackFrame(const std::vector<float>& vioPose, bool
   if (BaseVPASController* engine = Engine("TrackFrame")) engine->TrackFrame(vioPose, useLocPose);
 }
 
+bool VPASControllerInterface::FrameWanted() {
+  BaseVPASController* engine = Engine("FrameWanted");
+  return engine && engine->FrameWanted();
+}
+
 int32_t VPASControllerInterface::GetFrameID() {
   BaseVPASController* engine = Engine("GetFrameID");
   return engine ? engine->GetFrameID() : 0;

@@ -60,6 +60,9 @@ class VPASControllerInterface : public ARSingleton<VPASControllerInterface> {
   void SetCameraImageForAlgo(uint8_t* grayImage, int32_t width, int32_t height);
   void TrackFrame();
   void TrackFrame(const std::vector<float>& vioPose, bool useLocPose);
+  /// Whether this frame's camera image is needed (see BaseVPASController::FrameWanted); the
+  /// front-ends ask before they acquire, convert or turn it.
+  bool FrameWanted();
   int32_t GetFrameID();
   int32_t StopRequestVPASServer();
   int32_t PauseRequestVPASServer();

@@ -165,5 +165,54 @@ TEST_F(FrontEndTest, BothFrontEndsPutTheContentCameraAtThePhonesTruePose) {
   }
 }
 
+TEST_F(FrontEndTest, TheCameraImageIsMadeOnlyForTheFramesThatAreSent) {
+  VpsPeer& peer = StartPeer();
+  std::ofstream(dir_ / "streaming" / "config.txt") << "request_interval_ms = 500\n";
+  const ARPose truth{Vec3(3, 1.5f, -4), Euler(0, 70, 0)};
+  peer.server().localiser().SetOffset(OffsetOf(truth));
+  for (bool maker : {false, true}) {
+    SCOPED_TRACE(maker ? "maker AR engine" : "AR framework");
+    RestorePositioningStartValues();
+    RestoreEngineStartValues();
+    int images = 0;
+    Phone(truth).SetImageSource([&images](const ARPose& pose, uint8_t* gray, int width, int height) {
+      ++images;
+      SimulatedARDevice::SyntheticImage(pose, gray, width, height);
+    });
+    Camera* content = ContentCamera();
+    GameObject* front = GameObject::Create("front-end");
+    if (maker) {
+      front->AddComponent<AREngineVPASControllerForMapId>()->ARContentCamera = Ref<Camera>(content);
+    } else {
+      GameObject* tracked = GameObject::Create("ARFoundationCamera");
+      tracked->AddComponent<ARPoseDriver>();
+      auto* framework = front->AddComponent<ARFoundationVPASControllerForMapId>();
+      framework->ARFoundationCamera = Ref<Camera>(tracked->AddComponent<Camera>());
+      framework->ARContentCamera = Ref<Camera>(content);
+    }
+    ServeFrom(peer);
+    auto frames = [&] {
+      size_t n = 0;
+      for (const auto& r : peer.server().received()) n += r.path.ends_with("/trackframe");
+      return n;
+    };
+    ASSERT_TRUE(RunUntil([&] { return glm::length(content->transform().position() - truth.position) < 0.01f; }, 8000));
+    // Half a second between requests: hundreds of frames in the next 1.5 s, a few of them sent,
+    // and only those have their image made.
+    const size_t sentBefore = frames();
+    const int madeBefore = images;
+    RunFor(1500);
+    const int sent = static_cast<int>(frames() - sentBefore);
+    EXPECT_GE(sent, 2);
+    EXPECT_LE(images - madeBefore, sent + 1);
+    EXPECT_LT(glm::length(content->transform().position() - truth.position), 0.01f) << "still located";
+    for (GameObject* made : {GameObject::Find("ARContentCamera"), GameObject::Find("TalvoARVPASController"), front,
+                             GameObject::Find("ARFoundationCamera")}) {
+      if (made) GameObject::Destroy(made);
+    }
+    RunFor(50);
+  }
+}
+
 }  // namespace
 }  // namespace pel::test

@@ -47,6 +47,20 @@ TEST_F(LibraryTest, RequestsKeepTheIntervalAndOneAwaitedAnswer) {
   EXPECT_NE(recorded().requests[2].trackID, recorded().requests[1].trackID);
 }
 
+TEST_F(LibraryTest, AFrameToldItIsNotDueIsNotSentEvenWhenItsOwnTimeIsDue) {
+  ASSERT_EQ(Start(), 0);
+  Track(0, glm::dmat4(1.0));
+  const SentRequest first = recorded().requests[0];
+  Feed(AnswerTo(first, kOffset), first.trackID);
+  // Asked at 499 ms, the caller keeps its old image; tracked at 500 ms that image is not sent.
+  EXPECT_EQ(is_request_due(499), 0);
+  const std::vector<float> pose = RowsOf(glm::dmat4(1.0));
+  track_frame_map(frame_.data(), 500, nullptr, pose.data(), 0, nullptr, 1, 4);
+  EXPECT_EQ(recorded().requests.size(), 1u);
+  Track(501, glm::dmat4(1.0));
+  EXPECT_EQ(recorded().requests.size(), 2u);
+}
+
 TEST_F(LibraryTest, TheIntervalAndTimeOutComeFromTheConfig) {
   ASSERT_EQ(Start("request_interval_ms = 100\nanswer_timeout_ms = 300\n"), 0);
   Track(0, glm::dmat4(1.0));

@@ -15,28 +15,46 @@ size_t TurnedIndex(int x, int y, int width, int height, bool clockwise) {
   return clockwise ? static_cast<size_t>(x) * height + (height - 1 - y) : static_cast<size_t>(width - 1 - x) * height + y;
 }
 
-/// Turns the 8 x 8 block at (x0, y0): eight rows read as words, transposed in registers (swaps
-/// of 1-, 2- and 4-byte pieces), written as eight words. Byte k of a word is column x0 + k.
-void TurnBlock(const uint8_t* gray, int width, int height, int x0, int y0, bool clockwise, uint8_t* out) {
-  uint64_t r[8];
-  for (int i = 0; i < 8; ++i) std::memcpy(&r[i], gray + static_cast<size_t>(y0 + i) * width + x0, 8);
-  for (int i = 0; i < 8; i += 2) {
-    const uint64_t t = ((r[i] >> 8) ^ r[i + 1]) & 0x00FF00FF00FF00FFull;
-    r[i + 1] ^= t, r[i] ^= t << 8;
+/// Two 16-byte lanes: each instruction below works on two 16 x 16 blocks side by side.
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+
+/// In each lane, row k with row k + 8: the low halves' bytes alternating into row 2k, the high
+/// halves' into row 2k + 1.
+inline void Interleave(const Bytes32* in, Bytes32* out) {
+  constexpr Bytes32 kLow{0,  32, 1,  33, 2,  34, 3,  35, 4,  36, 5,  37, 6,  38, 7,  39,
+                         16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55};
+  constexpr Bytes32 kHigh{8,  40, 9,  41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47,
+                          24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    out[2 * k] = __builtin_shuffle(in[k], in[k + 8], kLow);
+    out[2 * k + 1] = __builtin_shuffle(in[k], in[k + 8], kHigh);
   }
-  for (int i : {0, 1, 4, 5}) {
-    const uint64_t t = ((r[i] >> 16) ^ r[i + 2]) & 0x0000FFFF0000FFFFull;
-    r[i + 2] ^= t, r[i] ^= t << 16;
+}
+
+/// Turns the 32 x 16 pixels at (x0, y0) as two 16 x 16 blocks. Four rounds of interleaving
+/// transpose each lane; row j's lanes then hold columns x0 + j and x0 + 16 + j. Clockwise the
+/// rows are read bottom up, as the turned rows want them. Built for AVX2 where the processor
+/// has it (one instruction per two blocks), else as pairs of SSE2 instructions.
+__attribute__((target_clones("avx2", "default"))) void TurnBlocks(const uint8_t* gray, int width, int height, int x0,
+                                                                  int y0, bool clockwise, uint8_t* out) {
+  Bytes32 r[16], t[16];
+#pragma GCC unroll 16
+  for (int i = 0; i < 16; ++i) {
+    const int y = clockwise ? y0 + 15 - i : y0 + i;
+    std::memcpy(&r[i], gray + static_cast<size_t>(y) * width + x0, 32);
   }
-  for (int i = 0; i < 4; ++i) {
-    const uint64_t t = ((r[i] >> 32) ^ r[i + 4]) & 0x00000000FFFFFFFFull;
-    r[i + 4] ^= t, r[i] ^= t << 32;
-  }
-  // Word j now holds column x0 + j, rows y0 .. y0 + 7 in byte order; clockwise they run backwards.
-  for (int j = 0; j < 8; ++j) {
-    const uint64_t word = clockwise ? __builtin_bswap64(r[j]) : r[j];
-    const size_t at = clockwise ? TurnedIndex(x0 + j, y0 + 7, width, height, true) : TurnedIndex(x0 + j, y0, width, height, false);
-    std::memcpy(out + at, &word, 8);
+  Interleave(r, t);
+  Interleave(t, r);
+  Interleave(r, t);
+  Interleave(t, r);
+#pragma GCC unroll 16
+  for (int j = 0; j < 16; ++j) {
+    for (int lane = 0; lane < 2; ++lane) {
+      const int x = x0 + 16 * lane + j;
+      const size_t at = clockwise ? TurnedIndex(x, y0 + 15, width, height, true) : TurnedIndex(x, y0, width, height, false);
+      std::memcpy(out + at, reinterpret_cast<const uint8_t*>(&r[j]) + 16 * lane, 16);
+    }
   }
 }
 
@@ -52,9 +70,17 @@ bool RotateGray(const uint8_t* gray, int width, int height, int angle, std::vect
     return true;
   }
   const bool clockwise = angle == 90;
-  const int blockWidth = width & ~7, blockHeight = height & ~7;
-  for (int y0 = 0; y0 < blockHeight; y0 += 8) {
-    for (int x0 = 0; x0 < blockWidth; x0 += 8) TurnBlock(gray, width, height, x0, y0, clockwise, out.data());
+  const int blockWidth = width & ~31, blockHeight = height & ~15;
+  // In tiles, so the rows the turn writes stay in the cache while it fills them.
+  constexpr int kTile = 64;
+  for (int ty = 0; ty < blockHeight; ty += kTile) {
+    for (int tx = 0; tx < blockWidth; tx += kTile) {
+      for (int y0 = ty; y0 < std::min(ty + kTile, blockHeight); y0 += 16) {
+        for (int x0 = tx; x0 < std::min(tx + kTile, blockWidth); x0 += 32) {
+          TurnBlocks(gray, width, height, x0, y0, clockwise, out.data());
+        }
+      }
+    }
   }
   for (int y = 0; y < height; ++y) {
     for (int x = y < blockHeight ? blockWidth : 0; x < width; ++x) {

@@ -52,8 +52,16 @@ int32_t Library::TrackFrame(const uint8_t* frame, double timeMs, const float* po
     Log("track_frame_map: request " + std::to_string(awaited_->id) + " unanswered, given up");
     awaited_.reset();
   }
-  if (RequestDue(timeMs)) Send(frame, timeMs);
+  const bool promisedOld = imageNotWanted_;
+  imageNotWanted_ = false;
+  if (!promisedOld && RequestDue(timeMs)) Send(frame, timeMs);
   return 0;
+}
+
+int32_t Library::AskRequestDue(double timeMs) {
+  const bool due = RequestDue(timeMs);
+  imageNotWanted_ = !due;
+  return due ? 1 : 0;
 }
 
 bool Library::LocationNext() const { return locationDue_ && locationCallback && !locationSession_.empty(); }
@@ -228,6 +236,7 @@ int32_t Library::Reset() {
   locationSession_.clear();
   locationDue_ = false;
   paused = false;
+  imageNotWanted_ = false;
   return 0;
 }
 

@@ -27,6 +27,9 @@ class Library {
   int32_t TrackFrame(const uint8_t* gray, double timeMs, const float* pose);
   /// A frame tracked at `timeMs` would be sent to the server.
   bool RequestDue(double timeMs) const;
+  /// RequestDue for a caller that then prepares the frame's image only when due: after no, the
+  /// next tracked frame sends nothing, as its image may be an old one.
+  int32_t AskRequestDue(double timeMs);
   VPASPoseResult Pose();
   VPASResultDataList Decode(const uint8_t* answer, int32_t trackID, int32_t length);
   int32_t LocationCount(const uint8_t* answer, int32_t length);
@@ -65,6 +68,7 @@ class Library {
   bool locationDue_ = false;
   std::optional<Awaited> awaited_;
   std::optional<double> lastSentMs_;
+  bool imageNotWanted_ = false;
   int32_t nextId_ = 0;
   std::optional<glm::dmat4> tracking_;
   std::array<double, 12> pose_{};

@@ -37,7 +37,7 @@ int32_t track_frame_map(const uint8_t* gray, double timeMs, const float* /*imu*/
   return Library::Get().TrackFrame(gray, timeMs, pose);
 }
 
-int32_t is_request_due(double timeMs) { return Library::Get().RequestDue(timeMs) ? 1 : 0; }
+int32_t is_request_due(double timeMs) { return Library::Get().AskRequestDue(timeMs); }
 
 VPASPoseResult get_pose(void) { return Library::Get().Pose(); }
 

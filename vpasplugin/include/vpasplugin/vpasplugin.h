@@ -140,7 +140,8 @@ VPAS_API int32_t track_frame_map(const uint8_t* gray, double timeMs, const float
                                  int32_t imageType);
 /* 1 when a frame tracked at `timeMs` would be sent to the server (a session set, not paused, no
  * request awaited or the awaited one given up, the interval passed), else 0: a caller may skip
- * preparing the image of a frame that is not sent. */
+ * preparing the image of a frame that is not sent. After a 0 the next track_frame_map sends
+ * nothing (its image may be an old one), even if by its own time a request has come due. */
 VPAS_API int32_t is_request_due(double timeMs);
 /* The fused camera pose in the map frame for the last tracked frame; Status 0 once fixed. */
 VPAS_API VPASPoseResult get_pose(void);
