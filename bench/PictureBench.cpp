@@ -2,10 +2,13 @@
 // libraries alone writing straight into a fresh texture's pixels.
 #include <benchmark/benchmark.h>
 #include <spng.h>
+#include <stb_image_write.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -97,5 +100,26 @@ void BM_DecodePng(benchmark::State& state) {
       [&] { benchmark::DoNotOptimize(SpngDecode(png)); });
 }
 BENCHMARK(BM_DecodePng)->ArgName("metadata")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A picture of a run (the AR view, 540 x 1170, from docs/pictures) encoded as the run's pictures
+// are, against stb's writer, which wrote them before: "ratio" is ours over stb's, "goal_ms" the
+// most ours may take, "size_ratio" our file over stb's.
+void BM_EncodePng(benchmark::State& state) {
+  std::ifstream in(PELORIN_RUN_PICTURE, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::shared_ptr<pel::Texture> screen = pel::DecodeImage(file);
+  if (!screen) return state.SkipWithError("no picture of a run");
+  std::string ours, theirs;
+  auto append = [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), static_cast<size_t>(size)); };
+  pel::bench::CompareTimes(
+      state, [&] { ours = pel::EncodeToPNG(*screen); },
+      [&] {
+        theirs.clear();
+        stbi_write_png_to_func(append, &theirs, screen->width, screen->height, 4, screen->pixels.data(), screen->width * 4);
+      });
+  state.counters["goal_ms"] = 15;
+  state.counters["size_ratio"] = static_cast<double>(ours.size()) / static_cast<double>(theirs.size());
+}
+BENCHMARK(BM_EncodePng)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

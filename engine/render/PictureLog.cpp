@@ -45,13 +45,32 @@ std::string PictureLog::AddNamed(const std::string& fileName, const Texture& pic
 }
 
 std::string PictureLog::Write(const std::string& fileName, const Texture& picture) {
-  std::string error;
-  if (!SavePNG(picture, (std::filesystem::path(folder_) / fileName).string(), &error)) {
-    Debug::LogError("picture " + fileName + " not written: " + error);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder_, ec)) {
+    Debug::LogError("picture " + fileName + " not written: " + folder_ + " is not a folder");
     return {};
   }
+  auto copy = std::make_shared<Texture>(picture);
+  const std::string path = (std::filesystem::path(folder_) / fileName).string();
+  worker_.Post([this, copy, fileName, path] {
+    std::string error;
+    if (SavePNG(*copy, path, &error)) return;
+    std::lock_guard lock(mutex_);
+    failed_.emplace_back(fileName, "picture " + fileName + " not written: " + error);
+  });
   pictures_.push_back(fileName);
   return fileName;
+}
+
+const std::vector<std::string>& PictureLog::pictures() {
+  worker_.Wait();
+  std::lock_guard lock(mutex_);
+  for (const auto& [name, line] : failed_) {
+    Debug::LogError(line);
+    std::erase(pictures_, name);
+  }
+  failed_.clear();
+  return pictures_;
 }
 
 }  // namespace pel
