@@ -60,23 +60,30 @@ void RenderTarget::Clear(Vec4 rgba) const {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-std::shared_ptr<Texture> RenderTarget::Read() const {
-  auto out = std::make_shared<Texture>();
-  if (!framebuffer_) return out;
-  out->width = width_;
-  out->height = height_;
+std::shared_ptr<Texture> RenderTarget::Read() {
+  if (!framebuffer_) return std::make_shared<Texture>();
+  std::shared_ptr<Texture>* free = nullptr;
+  for (auto& kept : kept_) {
+    if (!kept || kept.use_count() == 1) free = &kept;
+  }
+  if (!free) free = &kept_[0];
+  if (!*free || free->use_count() > 1) *free = std::make_shared<Texture>();
+  Texture& out = **free;
+  out.width = width_;
+  out.height = height_;
+  out.MarkChanged();
   const size_t row = static_cast<size_t>(width_) * 4;
-  std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height_));
+  out.pixels.resize(row * static_cast<size_t>(height_));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
   // GL reads the bottom row first; textures keep the top row first.
-  out->pixels.resize(bottomUp.size());
-  for (int y = 0; y < height_; ++y) {
-    std::memcpy(out->pixels.data() + static_cast<size_t>(y) * row,
-                bottomUp.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
+  uint8_t* pixels = out.pixels.data();
+  for (int y = 0; y < height_ / 2; ++y) {
+    std::swap_ranges(pixels + static_cast<size_t>(y) * row, pixels + static_cast<size_t>(y + 1) * row,
+                     pixels + static_cast<size_t>(height_ - 1 - y) * row);
   }
-  return out;
+  return *free;
 }
 
 std::vector<float> RenderTarget::ReadDepth() const {

@@ -25,8 +25,10 @@ class RenderTarget {
   /// Clears colour and depth to `rgba`.
   void Clear(Vec4 rgba) const;
   /// Reads the colour buffer into a texture (rows from the top, as textures keep them); empty
-  /// when there are no buffers.
-  std::shared_ptr<Texture> Read() const;
+  /// when there are no buffers. The target keeps two textures and reads into one that nobody
+  /// else holds any more, so reading every frame allocates nothing while the caller lets go of
+  /// the picture before the next read but one.
+  std::shared_ptr<Texture> Read();
   /// Reads the depth buffer as window depths (0 at the near plane, 1 at the far one, where
   /// nothing was drawn), rows from the top; empty when there are no buffers or the GPU cannot
   /// read depth back (it needs GL_NV_read_depth).
@@ -45,6 +47,7 @@ class RenderTarget {
   int width_ = 0;
   int height_ = 0;
   bool drawn_ = false;
+  std::shared_ptr<Texture> kept_[2];
 };
 
 }  // namespace pel

@@ -146,6 +146,33 @@ TEST_F(RendererTest, EditedPicturesAndMeshesAreDrawnAnew) {
   EXPECT_EQ(centre(), "---");
 }
 
+TEST_F(RendererTest, AReadPictureStaysAsItWasWhileHeldAndFreedOnesAreReused) {
+  CameraIntrinsics k;
+  k.width = kWidth, k.height = kHeight;
+  auto read = [&](Vec4 colour) {
+    ViewOptions options;
+    options.clearColor = colour;
+    return renderer_->RenderView({}, k, options);
+  };
+  auto first = read({1, 0, 0, 1});
+  auto second = read({0, 1, 0, 1});
+  auto third = read({0, 0, 1, 1});
+  ASSERT_TRUE(first && second && third);
+  // Both earlier pictures are held: each read has a picture of its own, its rows from the top.
+  EXPECT_EQ(first->pixels[0], 255);
+  EXPECT_EQ(second->pixels[1], 255);
+  EXPECT_EQ(third->pixels[2], 255);
+  EXPECT_EQ(first->pixels[1], 0);
+  Texture* reused = third.get();
+  const uint32_t revision = reused->revision;
+  third.reset();
+  auto fourth = read({1, 1, 1, 1});
+  EXPECT_EQ(fourth.get(), reused) << "a picture let go of is read into again";
+  EXPECT_NE(fourth->revision, revision) << "and marked changed for the GPU";
+  EXPECT_EQ(first->pixels[1], 0);
+  EXPECT_EQ(second->pixels[0], 0);
+}
+
 TEST_F(RendererTest, APictureLargerThanTheGpuHoldsIsRefusedAndTheNextOneDrawn) {
   MakeCube("Red", {0, 0, 3}, 1, {1, 0, 0, 1});
   Camera* camera = MakeCamera();
