@@ -1,7 +1,7 @@
-// Load on the backend stand-in over loopback, bounded in time: round trips from the module's own
-// HTTP client, the model list at many clients opening fresh connections, the scene list at 16
-// clients on kept-alive connections, and the scene list called in-process at 1 and 16 threads.
-// Usage: backend_bench [SCENE_LIST_BASELINE_PER_SECOND]  (the 16-client figure it is compared with)
+// Load on the backend stand-in over loopback, bounded in time and run on two cores: round trips
+// from the module's own HTTP client (a GET and a POST in turn), the model list at many clients
+// opening fresh connections, the scene list at 1 and 16 clients on kept-alive connections (read
+// scaling), coupon grants at 1 and 64 clients (grant scaling), and the scene list in-process.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "bench/LoopbackClients.h"
+#include "bench/TwoCores.h"
+#include "engine/core/Debug.h"
 #include "servers/backend/BackendCalls.h"
 #include "servers/backend/BackendDatabase.h"
 #include "servers/backend/BackendServer.h"
@@ -22,7 +24,6 @@ namespace {
 
 using pel::bench::Clock;
 using pel::bench::LoopbackConnection;
-using pel::bench::ModuleClientMs;
 using pel::bench::Ms;
 using pel::backend_server::BackendServer;
 
@@ -44,11 +45,10 @@ void RoundTrips(BackendServer& server, const std::filesystem::path& dir) {
   post.headers = {{"Content-Type", "application/json"}};
   pel::HttpRequest get;
   get.url = server.listenUrl() + "/content/static.txt";
-  double getMs = ModuleClientMs(world, get, 200);
-  double postMs = ModuleClientMs(world, post, 200);
+  const std::vector<double> ms = pel::bench::InterleavedModuleClientMs(world, {get, post}, 200);
   std::printf(
       "module client, kept-alive connection: GET static %.3f ms, POST model list %.3f ms, ratio %.2f (goal <= 2)\n",
-      getMs, postMs, postMs / getMs);
+      ms[0], ms[1], ms[1] / ms[0]);
 }
 
 void ManyClients(BackendServer& server, int clients, int callsEach) {
@@ -70,16 +70,20 @@ void ManyClients(BackendServer& server, int clients, int callsEach) {
               clients, callsEach, *std::max_element(worst.begin(), worst.end()), failed.load());
 }
 
-double SceneListPerSecond(BackendServer& server, int clients, double seconds) {
+/// Calls made per second by `clients` threads, each posting `body(client, call)` to `path` on
+/// kept-alive connections for `seconds`.
+template <class Body>
+double PostsPerSecond(BackendServer& server, const char* path, Body body, int clients, double seconds) {
   std::atomic<long> calls{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c) {
-    threads.emplace_back([&] {
+    threads.emplace_back([&, c] {
+      long made = 0;
       // The server may end a kept-alive connection after some requests: carry on on a new one.
       while (!stop) {
         LoopbackConnection connection(server.port());
-        while (!stop && connection.Post("/wireless/ar/querySceneListByModel", kSceneList, false)) ++calls;
+        while (!stop && connection.Post(path, body(c, made), false)) ++calls, ++made;
       }
     });
   }
@@ -87,6 +91,14 @@ double SceneListPerSecond(BackendServer& server, int clients, double seconds) {
   stop = true;
   for (auto& t : threads) t.join();
   return calls / seconds;
+}
+
+std::string SceneList(int, long) { return kSceneList; }
+
+/// A grant of the sample's first coupon in its scene to a user of its own, so each is a write.
+std::string Grant(int client, long call) {
+  return R"({"header":{"appId":"pelorin","requestId":"rq","token":"t","uid":"bench-)" + std::to_string(client) + "-" +
+         std::to_string(call) + R"("},"request":{"couponIds":[1001],"sceneId":101}})";
 }
 
 double InProcessPerSecond(pel::backend_server::BackendCalls& calls, int threads, double seconds) {
@@ -108,8 +120,10 @@ double InProcessPerSecond(pel::backend_server::BackendCalls& calls, int threads,
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const double baseline = argc > 1 ? std::atof(argv[1]) : 390;
+int main() {
+  pel::bench::RunOnTwoCores();
+  // Each request's log line would be most of what is measured.
+  pel::Debug::SetEnabled(false);
   std::string pattern = (std::filesystem::temp_directory_path() / "pelorin-bench-XXXXXX").string();
   std::filesystem::path dir = mkdtemp(pattern.data());
   std::filesystem::create_directories(dir / "content");
@@ -129,19 +143,21 @@ int main(int argc, char** argv) {
 
   RoundTrips(server, dir);
   ManyClients(server, 64, 20);
-  double one = SceneListPerSecond(server, 1, 1.5);
-  double sixteen = SceneListPerSecond(server, 16, 1.5);
-  std::printf(
-      "scene list over HTTP: 1 client %.0f/s, 16 clients %.0f/s; 16 clients against %.0f/s before: ratio %.1f (goal >= "
-      "10)\n",
-      one, sixteen, baseline, sixteen / baseline);
+  const double one = PostsPerSecond(server, "/wireless/ar/querySceneListByModel", SceneList, 1, 1.5);
+  const double sixteen = PostsPerSecond(server, "/wireless/ar/querySceneListByModel", SceneList, 16, 1.5);
+  std::printf("scene list over HTTP: 1 client %.0f/s, 16 clients %.0f/s: read scaling %.1f (goal >= 8)\n", one,
+              sixteen, sixteen / one);
+  const double grantOne = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 1, 1.5);
+  const double grantMany = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 64, 1.5);
+  std::printf("coupon grants over HTTP: 1 client %.0f/s, 64 clients %.0f/s: grant scaling %.1f (goal >= 3)\n",
+              grantOne, grantMany, grantMany / grantOne);
 
   auto database = pel::backend_server::OpenBackendDatabase(options.db, options.seed, error);
   pel::backend_server::BackendCalls calls(*database, pel::backend_server::ContentUrls(server.publicUrl()));
   double inOne = InProcessPerSecond(calls, 1, 1);
   double inSixteen = InProcessPerSecond(calls, 16, 1);
-  std::printf("scene list in-process: 1 thread %.0f/s, 16 threads %.0f/s, scaling %.2f\n", inOne, inSixteen,
-              inSixteen / inOne);
+  std::printf("scene list in-process: 1 thread %.0f/s, 16 threads %.0f/s, scaling %.2f (two cores: at most 2)\n",
+              inOne, inSixteen, inSixteen / inOne);
 
   server.Stop();
   serving.join();

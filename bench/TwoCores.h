@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace pel::bench {
 
 inline void RunOnTwoCores() {
+  // PELORIN_BENCH_ALL_CORES=1 leaves the program on every processor, to compare.
+  if (const char* all = std::getenv("PELORIN_BENCH_ALL_CORES"); all && std::string(all) == "1") return;
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;

@@ -97,6 +97,11 @@ std::string Statement::Text(int column) const {
 }
 
 Database::Database(const std::string& path) : path_(path), maxConnections_(InMemory(path) ? 1 : kMaxConnections) {
+  // SQLite's count of the memory it holds takes one process-wide lock on every allocation, which
+  // keeps readers on many threads from going faster than a few. It can only be switched off
+  // before the library's first use; later calls change nothing.
+  static const bool noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)noMemoryCount;
   connections_.push_back(Open());
   // Readers keep their snapshot while a writer goes on beside them.
   if (!InMemory(path)) {
@@ -119,6 +124,13 @@ std::unique_ptr<DatabaseConnection> Database::Open() const {
   sqlite3_busy_timeout(connection->db, 5000);
   Check(connection->db, sqlite3_exec(connection->db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr),
         "foreign keys");
+  // Under WAL a commit is then a write to the log without waiting for the disk (the log is
+  // synced at checkpoints): a crash of the program loses nothing, a power cut at most the last
+  // commits, never the file's consistency.
+  if (!InMemory(path_)) {
+    Check(connection->db, sqlite3_exec(connection->db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr),
+          "synchronous");
+  }
   return connection;
 }
 
