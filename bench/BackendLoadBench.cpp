@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,28 @@ std::string Grant(int client, long call) {
          std::to_string(call) + R"("},"request":{"couponIds":[1001],"sceneId":101}})";
 }
 
+/// Static GETs per second at 16 clients on kept-alive connections while `idle` other
+/// connections stay open without sending anything.
+double StaticGetsPerSecond(BackendServer& server, int idle, double seconds) {
+  std::vector<std::unique_ptr<LoopbackConnection>> quiet;
+  for (int i = 0; i < idle; ++i) quiet.push_back(std::make_unique<LoopbackConnection>(server.port()));
+  std::atomic<long> calls{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int c = 0; c < 16; ++c) {
+    threads.emplace_back([&] {
+      while (!stop) {
+        LoopbackConnection connection(server.port());
+        while (!stop && connection.Get("/content/static.txt")) ++calls;
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  stop = true;
+  for (auto& t : threads) t.join();
+  return calls / seconds;
+}
+
 double InProcessPerSecond(pel::backend_server::BackendCalls& calls, int threads, double seconds) {
   std::atomic<long> count{0};
   std::atomic<bool> stop{false};
@@ -151,6 +174,11 @@ int main() {
   const double grantMany = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 64, 1.5);
   std::printf("coupon grants over HTTP: 1 client %.0f/s, 64 clients %.0f/s: grant scaling %.1f (goal >= 3)\n",
               grantOne, grantMany, grantMany / grantOne);
+
+  const double none = StaticGetsPerSecond(server, 0, 1.5);
+  const double withIdle = StaticGetsPerSecond(server, 3000, 1.5);
+  std::printf("static GET at 16 clients: none idle %.0f/s, 3,000 idle connections %.0f/s: ratio %.2f (goal >= 0.9)\n",
+              none, withIdle, withIdle / none);
 
   auto database = pel::backend_server::OpenBackendDatabase(options.db, options.seed, error);
   pel::backend_server::BackendCalls calls(*database, pel::backend_server::ContentUrls(server.publicUrl()));

@@ -42,9 +42,15 @@ class LoopbackConnection {
   bool open() const { return fd_ >= 0; }
   /// Posts `body` to `path`; false unless a 200 answer arrived whole.
   bool Post(const std::string& path, const std::string& body, bool close) {
-    std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
-                          (close ? "Connection: close\r\n" : "") + "Content-Length: " + std::to_string(body.size()) +
-                          "\r\n\r\n" + body;
+    return Exchange("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+                    (close ? "Connection: close\r\n" : "") + "Content-Length: " + std::to_string(body.size()) +
+                    "\r\n\r\n" + body);
+  }
+  /// Gets `path`; false unless a 200 answer arrived whole.
+  bool Get(const std::string& path) { return Exchange("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"); }
+
+ private:
+  bool Exchange(const std::string& request) {
     if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
     std::string in;
     char buffer[65536];
@@ -62,7 +68,6 @@ class LoopbackConnection {
     }
   }
 
- private:
   void Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
