@@ -4,10 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "apps/bundle/SampleContent.h"
+#include "bench/CompareTimes.h"
+#include "bench/TwoCores.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -84,19 +87,25 @@ void ArViewFrame(benchmark::State& state) {
 }
 BENCHMARK(ArViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// "ratio": the gray frame against drawing the same view in colour and reading it back (goal <= 2).
 void GrayCameraFrame(benchmark::State& state) {
   Scene& s = SampleScene();
   if (!s.renderer || !s.floor) return state.SkipWithError("no GPU context or no sample floor");
   pel::CameraIntrinsics k;  // 1280 x 720
   pel::CameraPose pose{{0, 1.5f, -8}, pel::Euler({10, 0, 0})};
-  for (auto _ : state) {
-    pose.position.x += 0.01f;
-    benchmark::DoNotOptimize(s.renderer->RenderGrayFrame(pose, k, {}, s.floor));
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  pel::ViewOptions colour;
+  colour.background = false;
+  colour.only = s.floor;
+  pel::bench::CompareTimes(
+      state,
+      [&] {
+        pose.position.x += 0.01f;
+        benchmark::DoNotOptimize(s.renderer->RenderGrayFrame(pose, k, {}, s.floor));
+      },
+      [&] { benchmark::DoNotOptimize(s.renderer->RenderView(pose, k, colour)); });
   Describe(state, s);
 }
-BENCHMARK(GrayCameraFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GrayCameraFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void PicturesOfARun(benchmark::State& state) {
   Scene& s = SampleScene();
@@ -118,3 +127,13 @@ void PicturesOfARun(benchmark::State& state) {
 BENCHMARK(PicturesOfARun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  pel::bench::RunOnTwoCores();
+  // The software renderer draws on as many threads as it is told: as many as the two cores.
+  setenv("LP_NUM_THREADS", "2", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
