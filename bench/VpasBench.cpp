@@ -41,9 +41,10 @@ void JpegOfGrayFrame(benchmark::State& state) {
 }
 BENCHMARK(JpegOfGrayFrame)->Unit(benchmark::kMillisecond);
 
-// "ratio": the turn against a plain copy of the plane (goal <= 3), each done in turn.
+// "ratio": the turn against a plain copy of the plane into the same buffer (goal <= 3), each done
+// in turn, so both meet the same caches.
 void RotateImage90(benchmark::State& state) {
-  std::vector<uint8_t> out, copy(kWidth * kHeight);
+  std::vector<uint8_t> out(kWidth * kHeight);
   const int angle = static_cast<int>(state.range(0));
   pel::bench::CompareTimes(
       state,
@@ -52,8 +53,8 @@ void RotateImage90(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
       },
       [&] {
-        std::memcpy(copy.data(), GrayFrame().data(), copy.size());
-        benchmark::DoNotOptimize(copy.data());
+        std::memcpy(out.data(), GrayFrame().data(), out.size());
+        benchmark::DoNotOptimize(out.data());
       });
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 2);
 }

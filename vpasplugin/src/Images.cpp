@@ -32,22 +32,87 @@ inline void Interleave(const Bytes32* in, Bytes32* out) {
   }
 }
 
+/// Four rounds of interleaving transpose each lane's 16 x 16 block: row j's lanes then hold the
+/// blocks' columns j.
+inline void Transpose(Bytes32* r) {
+  Bytes32 t[16];
+  Interleave(r, t);
+  Interleave(t, r);
+  Interleave(r, t);
+  Interleave(t, r);
+}
+
+/// Turns the 32 x 32 pixels at (x0, y0) as four 16 x 16 blocks, writing each turned row's 32
+/// bytes at once: the upper and the lower blocks' columns joined (lanes 0 with 0, 1 with 1).
+template <bool kClockwise>
+__attribute__((always_inline)) inline void TurnSquare(const uint8_t* gray, int width, int height, int x0, int y0,
+                                                      uint8_t* out) {
+  // Clockwise the turned row runs from the bottom row up; the other way from the top down.
+  Bytes32 first[16], second[16];
+#pragma GCC unroll 16
+  for (int i = 0; i < 16; ++i) {
+    const int a = kClockwise ? y0 + 31 - i : y0 + i, b = kClockwise ? y0 + 15 - i : y0 + 16 + i;
+    std::memcpy(&first[i], gray + static_cast<size_t>(a) * width + x0, 32);
+    std::memcpy(&second[i], gray + static_cast<size_t>(b) * width + x0, 32);
+  }
+  Transpose(first);
+  Transpose(second);
+  constexpr Bytes32 kLanes0{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                            32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47};
+  constexpr Bytes32 kLanes1{16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+                            48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+  const int y = kClockwise ? y0 + 31 : y0;
+#pragma GCC unroll 16
+  for (int j = 0; j < 16; ++j) {
+    const Bytes32 left = __builtin_shuffle(first[j], second[j], kLanes0);
+    const Bytes32 right = __builtin_shuffle(first[j], second[j], kLanes1);
+    std::memcpy(out + TurnedIndex(x0 + j, y, width, height, kClockwise), &left, 32);
+    std::memcpy(out + TurnedIndex(x0 + 16 + j, y, width, height, kClockwise), &right, 32);
+  }
+}
+
+/// The squares of rows 0 .. squareHeight and columns 0 .. squareWidth, in tiles so the rows the
+/// turn writes stay in the cache while it fills them. Built for AVX2 where the processor has it
+/// (one instruction per two blocks), else as pairs of SSE2 instructions.
+template <bool kClockwise>
+__attribute__((always_inline)) inline void TurnSquares(const uint8_t* gray, int width, int height, int squareWidth,
+                                                       int squareHeight, uint8_t* out) {
+  constexpr int kTile = 64;
+  for (int ty = 0; ty < squareHeight; ty += kTile) {
+    for (int tx = 0; tx < squareWidth; tx += kTile) {
+      for (int y0 = ty; y0 < std::min(ty + kTile, squareHeight); y0 += 32) {
+        for (int x0 = tx; x0 < std::min(tx + kTile, squareWidth); x0 += 32) {
+          TurnSquare<kClockwise>(gray, width, height, x0, y0, out);
+        }
+      }
+    }
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void TurnSquaresClockwise(const uint8_t* gray, int width, int height,
+                                                                            int squareWidth, int squareHeight,
+                                                                            uint8_t* out) {
+  TurnSquares<true>(gray, width, height, squareWidth, squareHeight, out);
+}
+
+__attribute__((target_clones("avx2", "default"))) void TurnSquaresBack(const uint8_t* gray, int width, int height,
+                                                                       int squareWidth, int squareHeight, uint8_t* out) {
+  TurnSquares<false>(gray, width, height, squareWidth, squareHeight, out);
+}
+
 /// Turns the 32 x 16 pixels at (x0, y0) as two 16 x 16 blocks. Four rounds of interleaving
 /// transpose each lane; row j's lanes then hold columns x0 + j and x0 + 16 + j. Clockwise the
 /// rows are read bottom up, as the turned rows want them. Built for AVX2 where the processor
 /// has it (one instruction per two blocks), else as pairs of SSE2 instructions.
 __attribute__((target_clones("avx2", "default"))) void TurnBlocks(const uint8_t* gray, int width, int height, int x0,
                                                                   int y0, bool clockwise, uint8_t* out) {
-  Bytes32 r[16], t[16];
+  Bytes32 r[16];
 #pragma GCC unroll 16
   for (int i = 0; i < 16; ++i) {
     const int y = clockwise ? y0 + 15 - i : y0 + i;
     std::memcpy(&r[i], gray + static_cast<size_t>(y) * width + x0, 32);
   }
-  Interleave(r, t);
-  Interleave(t, r);
-  Interleave(r, t);
-  Interleave(t, r);
+  Transpose(r);
 #pragma GCC unroll 16
   for (int j = 0; j < 16; ++j) {
     for (int lane = 0; lane < 2; ++lane) {
@@ -70,17 +135,15 @@ bool RotateGray(const uint8_t* gray, int width, int height, int angle, std::vect
     return true;
   }
   const bool clockwise = angle == 90;
-  const int blockWidth = width & ~31, blockHeight = height & ~15;
-  // In tiles, so the rows the turn writes stay in the cache while it fills them.
-  constexpr int kTile = 64;
-  for (int ty = 0; ty < blockHeight; ty += kTile) {
-    for (int tx = 0; tx < blockWidth; tx += kTile) {
-      for (int y0 = ty; y0 < std::min(ty + kTile, blockHeight); y0 += 16) {
-        for (int x0 = tx; x0 < std::min(tx + kTile, blockWidth); x0 += 32) {
-          TurnBlocks(gray, width, height, x0, y0, clockwise, out.data());
-        }
-      }
-    }
+  const int blockWidth = width & ~31, squareHeight = height & ~31, blockHeight = height & ~15;
+  if (clockwise) {
+    TurnSquaresClockwise(gray, width, height, blockWidth, squareHeight, out.data());
+  } else {
+    TurnSquaresBack(gray, width, height, blockWidth, squareHeight, out.data());
+  }
+  // A band of 16 rows left below the squares, then the pixels no block covers.
+  if (blockHeight > squareHeight) {
+    for (int x0 = 0; x0 < blockWidth; x0 += 32) TurnBlocks(gray, width, height, x0, squareHeight, clockwise, out.data());
   }
   for (int y = 0; y < height; ++y) {
     for (int x = y < blockHeight ? blockWidth : 0; x < width; ++x) {
