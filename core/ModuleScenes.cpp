@@ -154,6 +154,7 @@ void BuildMainScene(const ModuleStart& start) {
   auto* game = holder->AddComponent<GameMgr>();
   game->runAtWindow = start.runAtWindow;
   game->testData = start.testData;
+  game->placementSliceSeconds = start.placementSliceSeconds;
   game->airPortCode = start.airPortCode;
   game->floor = start.floor;
   game->uiRootTemplate = UIRootTemplate();

@@ -14,6 +14,9 @@ struct ModuleStart {
   std::string testData;
   std::string airPortCode = "SHA";
   std::string floor = "F2";
+  /// GameMgr::placementSliceSeconds; a run in simulated time gives it no bound, so where the
+  /// slices fall never depends on the machine.
+  double placementSliceSeconds = 0.004;
 };
 
 class GameObject;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -431,6 +432,7 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   ModuleStart start;
   start.runAtWindow = true;
   start.testData = kDesktopTestData;
+  if (options.fast) start.placementSliceSeconds = std::numeric_limits<double>::infinity();
   RegisterModuleScenes(start);
   world.LoadScene(SelectScene::kMainScene);
 
