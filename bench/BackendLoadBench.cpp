@@ -175,8 +175,12 @@ int main() {
   std::printf("coupon grants over HTTP: 1 client %.0f/s, 64 clients %.0f/s: grant scaling %.1f (goal >= 3)\n",
               grantOne, grantMany, grantMany / grantOne);
 
-  const double none = StaticGetsPerSecond(server, 0, 1.5);
-  const double withIdle = StaticGetsPerSecond(server, 3000, 1.5);
+  // In turn, three times each, so both see the same load on a shared machine.
+  double none = 0, withIdle = 0;
+  for (int round = 0; round < 3; ++round) {
+    none += StaticGetsPerSecond(server, 0, 0.5) / 3;
+    withIdle += StaticGetsPerSecond(server, 3000, 0.5) / 3;
+  }
   std::printf("static GET at 16 clients: none idle %.0f/s, 3,000 idle connections %.0f/s: ratio %.2f (goal >= 0.9)\n",
               none, withIdle, withIdle / none);
 
