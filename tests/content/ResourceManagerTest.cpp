@@ -231,8 +231,11 @@ TEST_F(ResourceManagerTest, ARefusedFloorModelIsFetchedAgainWithGrowingPausesAnd
   });
   int done = 0;
   manager_->StartRoutine(manager_->LoadNetWorkGround(server.url(), [&] { ++done; }));
-  for (int i = 0; i < 3000 && done == 0; ++i) {
-    world_->Tick(0.05);
+  // The clock stands still while a transfer is under way, so the pauses measured are the
+  // loader's own, however slowly the machine answers.
+  HttpClient& http = HttpClient::Of(*world_);
+  for (int i = 0; i < 20000 && done == 0; ++i) {
+    world_->Tick(http.inFlight() > 0 ? 0.0 : 0.05);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ResourceManager::SetRefusalListener(nullptr);
