@@ -20,21 +20,19 @@ using Bytes32 = uint8_t __attribute__((vector_size(32)));
 
 /// In each lane, row k with row k + 8: the low halves' bytes alternating into row 2k, the high
 /// halves' into row 2k + 1.
-inline void Interleave(const Bytes32* in, Bytes32* out) {
-  constexpr Bytes32 kLow{0,  32, 1,  33, 2,  34, 3,  35, 4,  36, 5,  37, 6,  38, 7,  39,
-                         16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55};
-  constexpr Bytes32 kHigh{8,  40, 9,  41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47,
-                          24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
+__attribute__((always_inline)) inline void Interleave(const Bytes32* in, Bytes32* out) {
 #pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) {
-    out[2 * k] = __builtin_shuffle(in[k], in[k + 8], kLow);
-    out[2 * k + 1] = __builtin_shuffle(in[k], in[k + 8], kHigh);
+    out[2 * k] = __builtin_shufflevector(in[k], in[k + 8], 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16,
+                                         48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55);
+    out[2 * k + 1] = __builtin_shufflevector(in[k], in[k + 8], 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15,
+                                             47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63);
   }
 }
 
 /// Four rounds of interleaving transpose each lane's 16 x 16 block: row j's lanes then hold the
 /// blocks' columns j.
-inline void Transpose(Bytes32* r) {
+__attribute__((always_inline)) inline void Transpose(Bytes32* r) {
   Bytes32 t[16];
   Interleave(r, t);
   Interleave(t, r);
@@ -44,6 +42,7 @@ inline void Transpose(Bytes32* r) {
 
 /// Turns the 32 x 32 pixels at (x0, y0) as four 16 x 16 blocks, writing each turned row's 32
 /// bytes at once: the upper and the lower blocks' columns joined (lanes 0 with 0, 1 with 1).
+// Inlined into each clone below, so it is built for the clone's instructions.
 template <bool kClockwise>
 __attribute__((always_inline)) inline void TurnSquare(const uint8_t* gray, int width, int height, int x0, int y0,
                                                       uint8_t* out) {
@@ -57,47 +56,29 @@ __attribute__((always_inline)) inline void TurnSquare(const uint8_t* gray, int w
   }
   Transpose(first);
   Transpose(second);
-  constexpr Bytes32 kLanes0{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                            32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47};
-  constexpr Bytes32 kLanes1{16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
-                            48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
   const int y = kClockwise ? y0 + 31 : y0;
 #pragma GCC unroll 16
   for (int j = 0; j < 16; ++j) {
-    const Bytes32 left = __builtin_shuffle(first[j], second[j], kLanes0);
-    const Bytes32 right = __builtin_shuffle(first[j], second[j], kLanes1);
+    const Bytes32 left = __builtin_shufflevector(first[j], second[j], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                 15, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47);
+    const Bytes32 right = __builtin_shufflevector(first[j], second[j], 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                                  28, 29, 30, 31, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60,
+                                                  61, 62, 63);
     std::memcpy(out + TurnedIndex(x0 + j, y, width, height, kClockwise), &left, 32);
     std::memcpy(out + TurnedIndex(x0 + 16 + j, y, width, height, kClockwise), &right, 32);
   }
 }
 
-/// The squares of rows 0 .. squareHeight and columns 0 .. squareWidth, in tiles so the rows the
-/// turn writes stay in the cache while it fills them. Built for AVX2 where the processor has it
-/// (one instruction per two blocks), else as pairs of SSE2 instructions.
-template <bool kClockwise>
-__attribute__((always_inline)) inline void TurnSquares(const uint8_t* gray, int width, int height, int squareWidth,
-                                                       int squareHeight, uint8_t* out) {
-  constexpr int kTile = 64;
-  for (int ty = 0; ty < squareHeight; ty += kTile) {
-    for (int tx = 0; tx < squareWidth; tx += kTile) {
-      for (int y0 = ty; y0 < std::min(ty + kTile, squareHeight); y0 += 32) {
-        for (int x0 = tx; x0 < std::min(tx + kTile, squareWidth); x0 += 32) {
-          TurnSquare<kClockwise>(gray, width, height, x0, y0, out);
-        }
-      }
-    }
-  }
+/// Built for AVX2 where the processor has it (one instruction per two blocks), else as pairs of
+/// SSE2 instructions.
+__attribute__((target_clones("avx2", "default"))) void TurnSquareClockwise(const uint8_t* gray, int width, int height,
+                                                                           int x0, int y0, uint8_t* out) {
+  TurnSquare<true>(gray, width, height, x0, y0, out);
 }
 
-__attribute__((target_clones("avx2", "default"))) void TurnSquaresClockwise(const uint8_t* gray, int width, int height,
-                                                                            int squareWidth, int squareHeight,
-                                                                            uint8_t* out) {
-  TurnSquares<true>(gray, width, height, squareWidth, squareHeight, out);
-}
-
-__attribute__((target_clones("avx2", "default"))) void TurnSquaresBack(const uint8_t* gray, int width, int height,
-                                                                       int squareWidth, int squareHeight, uint8_t* out) {
-  TurnSquares<false>(gray, width, height, squareWidth, squareHeight, out);
+__attribute__((target_clones("avx2", "default"))) void TurnSquareBack(const uint8_t* gray, int width, int height, int x0,
+                                                                      int y0, uint8_t* out) {
+  TurnSquare<false>(gray, width, height, x0, y0, out);
 }
 
 /// Turns the 32 x 16 pixels at (x0, y0) as two 16 x 16 blocks. Four rounds of interleaving
@@ -136,10 +117,16 @@ bool RotateGray(const uint8_t* gray, int width, int height, int angle, std::vect
   }
   const bool clockwise = angle == 90;
   const int blockWidth = width & ~31, squareHeight = height & ~31, blockHeight = height & ~15;
-  if (clockwise) {
-    TurnSquaresClockwise(gray, width, height, blockWidth, squareHeight, out.data());
-  } else {
-    TurnSquaresBack(gray, width, height, blockWidth, squareHeight, out.data());
+  // In tiles, so the rows the turn writes stay in the cache while it fills them.
+  constexpr int kTile = 64;
+  for (int ty = 0; ty < squareHeight; ty += kTile) {
+    for (int tx = 0; tx < blockWidth; tx += kTile) {
+      for (int y0 = ty; y0 < std::min(ty + kTile, squareHeight); y0 += 32) {
+        for (int x0 = tx; x0 < std::min(tx + kTile, blockWidth); x0 += 32) {
+          (clockwise ? TurnSquareClockwise : TurnSquareBack)(gray, width, height, x0, y0, out.data());
+        }
+      }
+    }
   }
   // A band of 16 rows left below the squares, then the pixels no block covers.
   if (blockHeight > squareHeight) {
