@@ -1,5 +1,9 @@
 #include "ui/UIDaoShiTextureTips.h"
 
+#include <cmath>
+
+#include "engine/ui/Canvas.h"
+
 #include "content/ResourceManager.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/core/Debug.h"
@@ -7,6 +11,21 @@
 #include "ui/UIChildren.h"
 
 namespace pel {
+namespace {
+
+/// The screen in layout units of the root canvas, which are the phone's pixels only at the
+/// layout's reference resolution; the input's screen size without a canvas.
+Vec2 ScreenInLayoutUnits(const RectTransform& rect) {
+  for (const Transform* t = &rect.transform(); t; t = t->parent()) {
+    const Canvas* canvas = t->gameObject()->GetComponent<Canvas>();
+    const auto* root = canvas && canvas->isRootCanvas() ? t->gameObject()->GetComponent<RectTransform>() : nullptr;
+    if (root) return root->rect().size();
+  }
+  const Input& input = World::Get().input();
+  return {static_cast<float>(input.screenWidth()), static_cast<float>(input.screenHeight())};
+}
+
+}  // namespace
 
 void UIDaoShiTextureTips::Show(const TipsContent& textUrl, std::function<void()> /*action*/) {
   if (!rawImage) rawImage = FindInDescendants<RawImage>(transform(), "RawImage");
@@ -41,13 +60,13 @@ void UIDaoShiTextureTips::Keep(std::shared_ptr<Texture> picture) {
 void UIDaoShiTextureTips::FitToScreen(const Texture& picture) {
   RectTransform* rect = rawImage->rectTransform();
   if (!rect || picture.empty()) return;
-  const Input& input = World::Get().input();
+  const Vec2 size = ScreenInLayoutUnits(*rect);
   if (picture.width > picture.height) {
-    const int width = input.screenWidth() - 40;
+    const int width = static_cast<int>(std::lround(size.x)) - 40;
     rect->sizeDelta = {static_cast<float>(width), static_cast<float>(picture.height * width / picture.width)};
     return;
   }
-  const float height = static_cast<float>(input.screenHeight()) / 2 - 20;
+  const float height = size.y / 2 - 20;
   rect->sizeDelta = {height / static_cast<float>(picture.height) * static_cast<float>(picture.width), height};
 }
 

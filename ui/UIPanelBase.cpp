@@ -31,7 +31,8 @@ void UIPanelBase::Hide(float waitTime, std::function<void()> action) {
   if (!m_visible || isMove) return;
   m_visible = false;
   UIPanelMgr* panels = UIPanelMgr::Instance();
-  if (UIMainPanel* main = panels ? panels->m_MainPanel.Get() : nullptr) main->Show(0, {});
+  // The main panel hiding must not show itself again.
+  if (UIMainPanel* main = panels ? panels->m_MainPanel.Get() : nullptr; main && main != this) main->Show(0, {});
   Animate("Hide", waitTime, std::move(action));
 }
 

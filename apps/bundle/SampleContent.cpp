@@ -37,6 +37,12 @@ JsonValue List(std::initializer_list<JsonValue> items) {
 
 JsonValue Triple(float x, float y, float z) { return List({JsonValue(x), JsonValue(y), JsonValue(z)}); }
 
+/// Metres per layout unit of the pictures that stand in the scene (boards, video screens).
+constexpr float kPictureUnit = 0.0025f;
+/// Where such a picture stands: just in front of the 5 cm deep face it belongs to (a picture
+/// faces its own -z, as a screen on the far side of a room faces the people in it).
+constexpr float kInFrontOfFace = -0.03f;
+
 /// A trigger volume of that size around a prop's root, so the user's proxy wakes it.
 JsonValue Trigger(const char* tag, float size) {
   return Obj({{"tag", tag}, {"collider", "box"}, {"isTrigger", true}, {"size", Triple(size, size, size)}});
@@ -81,20 +87,25 @@ struct Writer {
 int Colour(GlbBuilder& b, const char* name, float r, float g, float bl) { return b.AddMaterial(name, {r, g, bl, 1}); }
 
 /// A screen: an inactive root (placing the item turns it on) with the trigger, its first child
-/// the display, asleep, carrying the player on its surface (video) or on itself (GIF).
-void AddScreen(GlbBuilder& b, int parent, const char* name, float x, float z, bool video, int material) {
+/// the display, asleep, carrying the player on its surface (video) or on itself (GIF). A video's
+/// surface is a picture standing just in front of its dark frame, laid out in units of 2.5 mm; a
+/// GIF's frames show on the display's own box, untinted.
+void AddScreen(GlbBuilder& b, int parent, const char* name, float x, float z, bool video, int frameMaterial) {
   int root = b.AddNode(name, parent);
   b.SetTranslation(root, x, 2.5f, z);
   int display = b.AddNode("Display", root);
   int frame = b.AddNode("Frame", display);
   int surface = b.AddNode("Surface", frame);
-  b.AddBox(surface, 3.2f, 1.8f, 0.05f, material);
   JsonValue trigger = Obj({{"collider", "box"}, {"isTrigger", true}, {"size", Triple(10, 8, 10)}, {"active", false}});
   if (video) {
-    b.SetExtras(surface, Obj({{"components", List({Obj({{"type", "VideoPlayer"}, {"isLooping", true}})})}}));
+    b.AddBox(frame, 3.2f, 1.8f, 0.05f, frameMaterial);
+    b.SetTranslation(surface, 0, 0, kInFrontOfFace);
+    b.SetScale(surface, kPictureUnit, kPictureUnit, kPictureUnit);
+    const JsonValue rect = Obj({{"type", "RectTransform"}, {"sizeDelta", List({JsonValue(3.2f / kPictureUnit), JsonValue(1.8f / kPictureUnit)})}});
+    b.SetExtras(surface, Obj({{"components", List({Obj({{"type", "VideoPlayer"}, {"isLooping", true}}), rect})}}));
     b.SetExtras(display, Obj({{"collider", "box"}, {"size", Triple(3.2f, 1.8f, 0.1f)}, {"active", false}}));
   } else {
-    b.AddBox(display, 3.2f, 1.8f, 0.05f, material);
+    b.AddBox(display, 3.2f, 1.8f, 0.05f, Colour(b, "GifScreen", 1, 1, 1));
     b.SetExtras(display, Obj({{"collider", "mesh"}, {"active", false},
                               {"components", List({Obj({{"type", "GifPlayer"}}), Obj({{"type", "GifController"}})})}}));
     trigger.Set("components", List({Obj({{"type", "AreaController"}})}));
@@ -358,9 +369,12 @@ bool WriteAdverts(Writer& w) {
   int body = board.AddNode("Board", root);
   board.SetExtras(body, Tappable(false));
   board.AddBox(body, 2, 1.2f, 0.05f, Colour(board, "BoardFrame", 0.2f, 0.2f, 0.2f));
-  // The picture is laid out in units of 1/400 m, so the 760 units of its longer side span 1.9 m.
+  // The picture is laid out in units of 1/400 m, so the 760 units of its longer side span 1.9 m;
+  // it stands just in front of the board's front, the model's +z, turned round to face it.
   int canvas = board.AddNode("Canvas", body);
-  board.SetScale(canvas, 0.0025f, 0.0025f, 0.0025f);
+  board.SetTranslation(canvas, 0, 0, -kInFrontOfFace);
+  board.SetRotation(canvas, 0, 1, 0, 0);
+  board.SetScale(canvas, kPictureUnit, kPictureUnit, kPictureUnit);
   int panel = board.AddNode("Panel", canvas);
   board.AddNode("Picture", panel);
   if (!w.Model("adverts/board.pelorin", "AdvertBoard", board)) return false;

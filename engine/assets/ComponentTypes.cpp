@@ -9,6 +9,7 @@
 #include "engine/media/GifPlayer.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/RectTransform.h"
 
 namespace pel {
 namespace {
@@ -53,6 +54,10 @@ struct AudioSettings {
   bool playOnAwake = false;
   float volume = 1;
   PEL_RECORD(AudioSettings, loop, playOnAwake, volume)
+};
+struct RectSettings {
+  std::vector<float> sizeDelta{100, 100};
+  PEL_RECORD(RectSettings, sizeDelta)
 };
 struct BoxSettings {
   std::vector<float> center{0, 0, 0};
@@ -127,6 +132,16 @@ std::map<std::string, ComponentReader>& Registry() {
          video->url = s.url;
          video->isLooping = s.isLooping;
          video->playOnAwake = s.playOnAwake;
+         return true;
+       })},
+      {"RectTransform", Reader<RectSettings>([](GameObject& o, const RectSettings& s, std::string& error) {
+         if (s.sizeDelta.size() != 2) {
+           error = "RectTransform sizeDelta needs two numbers";
+           return false;
+         }
+         auto* rect = o.GetComponent<RectTransform>();
+         if (!rect) rect = o.AddComponent<RectTransform>();
+         rect->sizeDelta = {s.sizeDelta[0], s.sizeDelta[1]};
          return true;
        })},
       {"AudioSource", Reader<AudioSettings>([](GameObject& o, const AudioSettings& s, std::string&) {

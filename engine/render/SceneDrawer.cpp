@@ -9,6 +9,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 
 namespace pel {
 namespace {
@@ -77,6 +80,23 @@ void Blend() {
 
 bool InTree(const Component& component, const GameObject* root) {
   return !root || component.transform().IsChildOf(root->transform());
+}
+
+bool UnderCanvas(const Component& component) {
+  for (const Transform* t = &component.transform(); t; t = t->parent()) {
+    if (t->gameObject()->GetComponent<Canvas>()) return true;
+  }
+  return false;
+}
+
+/// Two triangles over `rect` in the x-y plane of `model`, texture coordinates from `uv`.
+void PictureQuad(const Mat4& model, const Rect& rect, const Rect& uv, Vec4 color, std::vector<DynamicVertex>& out) {
+  auto corner = [&](float fx, float fy) {
+    Vec3 at = Vec3(model * Vec4(rect.x + rect.width * fx, rect.y + rect.height * fy, 0, 1));
+    return DynamicVertex{at, {uv.x + uv.width * fx, uv.y + uv.height * fy}, color};
+  };
+  const DynamicVertex a = corner(0, 0), b = corner(1, 0), c = corner(1, 1), d = corner(0, 1);
+  out.assign({a, d, c, a, c, b});
 }
 
 bool Unlit(const Material* material) {
@@ -197,6 +217,26 @@ void SceneDrawer::DrawLinesAndParticles(const ViewSetup& view, const GameObject*
   }
 }
 
+void SceneDrawer::DrawScenePictures(const ViewSetup& view, const GameObject* only) {
+  static const Material kPlain;
+  for (RawImage* raw : GameObject::FindObjectsOfType<RawImage>()) {
+    const RectTransform* rect = raw->rectTransform();
+    if (!raw->isActiveAndEnabled() || !rect || !raw->texture || raw->texture->empty() || !InTree(*raw, only) ||
+        UnderCanvas(*raw)) {
+      continue;
+    }
+    UseMaterial(&kPlain, false);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache_.TextureFor(raw->texture));
+    if (raw->color.w < 1) Blend();
+    glDisable(GL_CULL_FACE);
+    meshProgram_.Set("uModelViewProjection", view.projection * view.view);
+    meshProgram_.Set("uNormalToWorld", Mat3(1.0f));
+    PictureQuad(raw->transform().localToWorldMatrix(), rect->rect(), raw->uvRect, raw->color, scratch_);
+    cache_.DrawDynamic(scratch_);
+  }
+}
+
 void SceneDrawer::DrawWorld(const ViewSetup& view, const GameObject* only) {
   std::vector<Part> opaque, transparent;
   CollectMeshes(view, only, opaque, transparent);
@@ -204,6 +244,7 @@ void SceneDrawer::DrawWorld(const ViewSetup& view, const GameObject* only) {
   glDepthFunc(GL_LEQUAL);
   meshProgram_.Use();
   for (const Part& part : opaque) DrawPart(part, view);
+  DrawScenePictures(view, only);
   for (const Part& part : transparent) DrawPart(part, view);
   DrawLinesAndParticles(view, only);
   glDepthMask(GL_TRUE);

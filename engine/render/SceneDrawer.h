@@ -1,6 +1,9 @@
 #pragma once
 // Draws the 3D part of a view: the background picture, then every live mesh renderer (opaque
-// and cut-out parts first, then transparent ones far to near), line ribbons and particles.
+// and cut-out parts first, then the pictures that stand in the scene, then transparent parts far
+// to near), line ribbons and particles. A picture in the scene is a raw image that no canvas
+// holds: its layout rectangle (about its pivot) in its object's x-y plane, in the object's own
+// units, unlit and seen from either side; one without a texture shows nothing.
 // Needs the renderer's context current and the target framebuffer bound.
 #include <memory>
 #include <vector>
@@ -43,6 +46,7 @@ class SceneDrawer {
   void DrawPart(const Part& part, const ViewSetup& view);
   void UseMaterial(const Material* material, bool lit);
   void DrawLinesAndParticles(const ViewSetup& view, const GameObject* only);
+  void DrawScenePictures(const ViewSetup& view, const GameObject* only);
 
   GpuCache& cache_;
   GlProgram meshProgram_;

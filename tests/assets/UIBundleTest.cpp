@@ -293,7 +293,8 @@ TEST_F(UIBundleTest, PanelsAndTipsPlayShowAndHideForAsLongAsTheirCodeWaits) {
   std::vector<Timing> timings;
   for (const auto& name : kPanelNames) {
     timings.push_back({kPanels + name, name == "UIARContentPanel" ? 0.5f : 0.3f,
-                       name == "UITakePhotoPanel" ? ClipEndAction::DeactivateObject : ClipEndAction::None});
+                       // The main panel hides where a game opens; nothing else switches it off.
+                       name == "UITakePhotoPanel" || name == "MainPanel" ? ClipEndAction::DeactivateObject : ClipEndAction::None});
   }
   // The tips whose hide is the animated one leave the screen when it ends.
   const std::set<std::string> animatedHide = {"UIFlightTips", "UIGainCouponTips", "UINoCouponTips"};

@@ -13,6 +13,8 @@
 #include "minigames/MiniGameRedPackageGenerator.h"
 #include "minigames/RedPackageGame.h"
 #include "tests/minigames/GameFixture.h"
+#include "ui/UIMainPanel.h"
+#include "ui/UIPanelMgr.h"
 
 namespace pel {
 namespace {
@@ -56,6 +58,24 @@ class RedPackageGameTest : public test::GameFixture {
   MiniGameRedPackageGenerator* generator = nullptr;
   MiniGamePlayer* catcher = nullptr;
 };
+
+TEST_F(RedPackageGameTest, AGameAndTheActivityPanelHideTheMainPanelAndClosingThemBringsItBack) {
+  GameObject& main = At("MainPanel");
+  ASSERT_TRUE(main.activeSelf());
+  Open(*game, {1006}, kRainScene, 20);
+  Run(0.5);
+  EXPECT_FALSE(main.activeSelf()) << "the entry screen hides the main panel";
+  game->btnClose1->Press();
+  Run(0.5);
+  EXPECT_TRUE(main.activeSelf());
+  ui_->m_UIPanelMgr->m_MainPanel->OnBtnMiniGameClick();
+  Run(0.5);
+  EXPECT_TRUE(ActivityMgr::Instance()->isPlaying);
+  EXPECT_FALSE(main.activeSelf()) << "so does the activity panel";
+  ActivityMgr::Instance()->HidePanel();
+  Run(0.5);
+  EXPECT_TRUE(main.activeSelf());
+}
 
 TEST_F(RedPackageGameTest, ThePoolHoldsOneEntryPerIntervalCouponsFirst) {
   struct Case {

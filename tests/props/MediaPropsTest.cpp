@@ -9,7 +9,9 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "props/AreaController.h"
 #include "props/DaoShiController.h"
@@ -92,6 +94,29 @@ class MediaPropsTest : public test::ModuleTest {
     return done();
   }
   static GameObject& Body(Transform& placed) { return *placed.GetChild(0)->gameObject(); }
+  /// The colour in the middle of the main camera's view from `from` towards `target`.
+  std::array<int, 3> SeenFrom(Renderer& renderer, Vec3 from, Vec3 target) {
+    Camera* camera = Camera::main();
+    if (!camera) {
+      GameObject* holder = GameObject::Create("Main Camera");
+      holder->SetTag("MainCamera");
+      camera = holder->AddComponent<Camera>();
+    }
+    camera->transform().SetPosition(from);
+    camera->transform().LookAt(target);
+    auto view = renderer.RenderCamera(*camera, 32, 32);
+    return view ? Middle(*view) : std::array<int, 3>{-1, -1, -1};
+  }
+  static std::array<int, 3> Middle(const Texture& t) {
+    const uint8_t* p = t.pixels.data() + (static_cast<size_t>(t.height / 2) * static_cast<size_t>(t.width) + static_cast<size_t>(t.width / 2)) * 4;
+    return {p[0], p[1], p[2]};
+  }
+  static bool Near(std::array<int, 3> a, std::array<int, 3> b) {
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(a[i] - b[i]) > 40) return false;
+    }
+    return true;
+  }
   Transform& Root(Ref<GameObject> ModleMapMgr::*which) const { return (map_->*which)->transform(); }
 
   GameObject* player_ = nullptr;
@@ -136,6 +161,31 @@ TEST_F(MediaPropsTest, APictureBoardShowsItsPictureWithTheLongerSideAt760AndATap
     StandAt(kFarAway, 0.5);
     EXPECT_FALSE(Body(placed).activeSelf());
   }
+}
+
+TEST_F(MediaPropsTest, TheSampleBoardAndVideoScreenShowTheirPicturesFromTheFront) {
+  std::string why;
+  auto renderer = Renderer::Create({}, &why);
+  if (!renderer) GTEST_SKIP() << why;
+  SceneListItem board = Advert("pic", "Board", {0, 2.5f, 0});
+  board.sceneInfo.coverPic = "http://cdn/cover_landscape.jpg";
+  AddModels(board, {CacheSampleModel("adverts/board.pelorin", "AdvertBoard")});
+  RunToEnd(game_->InitAdvertise(board));
+  StandAt({0, 0, 0});
+  auto* prop = Body(*Root(&ModleMapMgr::advertiseRoot).Find("Board")).GetComponent<AdvertiseController>();
+  ASSERT_TRUE(prop && prop->defaultTex);
+  const std::array<int, 3> picture = Middle(*prop->defaultTex);
+  EXPECT_TRUE(Near(SeenFrom(*renderer, {0, 2.5f, 2.5f}, {0, 2.5f, 0}), picture)) << "the board's front is the model's +z";
+  EXPECT_FALSE(Near(SeenFrom(*renderer, {0, 2.5f, -2.5f}, {0, 2.5f, 0}), picture)) << "its back is the board";
+
+  SceneListItem screen = Advert("video", "VideoScreen01", {0, 3, 34});
+  screen.sceneInfo.videoUrl = kContent + "/media/promo.mp4";
+  RunToEnd(game_->InitAdvertise(screen));
+  StandAt({0, 0, 34});
+  auto* video = Body(*Root(&ModleMapMgr::videoRoot).Find("VideoScreen01")).GetComponent<VideoController>();
+  ASSERT_TRUE(video && RunUntil([&] { return video->isStarted; }));
+  const std::array<int, 3> seen = SeenFrom(*renderer, {0, 3, 31}, {0, 3, 34});
+  EXPECT_TRUE(Near(seen, Middle(*video->videoPlayer->texture()))) << "the playing frame, from the room in front";
 }
 
 TEST_F(MediaPropsTest, AVideoScreenPlaysFromTheStartWhileTheUserIsNearAndShowsItsCoverOtherwise) {

@@ -142,6 +142,11 @@ TEST_F(UIGuidePictureTest, TheFirstGuidePictureIsFittedToTheScreenAndKept) {
   EXPECT_EQ(ShownSize(), std::make_pair(575.0f, 1150.0f));
 
   guide.defaultTex = nullptr;
+  world().input().SetScreenSize(540, 1170);
+  tips().ShowDaoShiTextureTips(Cached("guide1000h.png", Png(1000, 500)));
+  EXPECT_EQ(ShownSize(), std::make_pair(1040.0f, 520.0f)) << "the same in layout units on a screen of half the pixels";
+
+  guide.defaultTex = nullptr;
   tips().ShowDaoShiTextureTips(Cached("broken.png", "not a picture"));
   ASSERT_TRUE(guide.defaultTex);
   EXPECT_EQ(guide.defaultTex->name, "Textures/DefaultTex") << "a picture that cannot be read shows the default";

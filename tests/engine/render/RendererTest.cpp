@@ -4,6 +4,9 @@
 #include "engine/assets/GltfModel.h"
 #include "engine/assets/ImageConversion.h"
 #include "engine/render/CameraIntrinsics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/engine/render/RenderTest.h"
 
 namespace pel {
@@ -84,6 +87,44 @@ TEST_F(RendererTest, PictureKeepsItsCornersAndBackFacesFollowTheModel) {
   front->transform().SetPositionAndRotation({0, 0, -3}, Quat(1, 0, 0, 0));
   auto behind = renderer_->RenderCamera(*front, kWidth, kHeight);
   EXPECT_EQ(At(*behind, kWidth / 2, kHeight / 2), (test::Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, ARawImageNoCanvasHoldsStandsInTheSceneReadingRightFromItsFront) {
+  auto quarters = Texture::Solid(8, 8, 0xffffffff);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = quarters->pixels.data() + (y * 8 + x) * 4;
+      uint32_t rgb = y < 4 ? (x < 4 ? 0xff0000 : 0x00ff00) : (x < 4 ? 0x0000ff : 0xffffff);
+      p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb);
+    }
+  }
+  // 200 layout units at 1/100 m: a picture 2 m wide at the origin.
+  GameObject* surface = GameObject::Create("Surface");
+  surface->transform().SetLocalScale(Vec3(0.01f));
+  surface->AddComponent<RectTransform>()->sizeDelta = {200, 200};
+  surface->AddComponent<RawImage>()->texture = quarters;
+  // A raw image under a canvas belongs to the screen's UI, not to the scene.
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* overlay = GameObject::Create("Overlay", &canvas->transform());
+  overlay->transform().SetPosition({0, 0, -1});
+  overlay->AddComponent<RectTransform>()->sizeDelta = {1000, 1000};
+  overlay->AddComponent<RawImage>()->texture = Texture::Solid(2, 2, 0x000000ff);
+
+  Camera* camera = MakeCamera({0, 0, -3});
+  auto view = renderer_->RenderCamera(*camera, kWidth, kHeight);
+  ASSERT_TRUE(view);
+  Vec3 middle = camera->WorldToScreenPoint({0, 0, 0});
+  float quarter = camera->WorldToScreenPoint({0.5f, 0, 0}).x - middle.x;
+  ASSERT_GT(quarter, 10);
+  for (auto [corner, hue] : {std::pair{Vec2(-1, 1), "r--"}, std::pair{Vec2(1, 1), "-g-"}, std::pair{Vec2(-1, -1), "--b"},
+                             std::pair{Vec2(1, -1), "rgb"}}) {
+    EXPECT_EQ(Hue(At(*view, middle + Vec3(corner * quarter, 0))), hue) << corner.x << ", " << corner.y;
+  }
+
+  MakeCube("Nearer", {0.5f, 0.5f, -1}, 0.3f, {1, 1, 0, 1});
+  auto hidden = renderer_->RenderCamera(*camera, kWidth, kHeight);
+  EXPECT_EQ(Hue(At(*hidden, camera->WorldToScreenPoint({0.5f, 0.5f, -1}))), "rg-") << "what is nearer hides it";
 }
 
 TEST_F(RendererTest, DoubleSidedAndBlendedMaterialsAsTheModelSays) {
