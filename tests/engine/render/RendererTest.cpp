@@ -14,9 +14,9 @@ namespace {
 
 class RendererTest : public test::RenderTest {
  protected:
-  /// A 2 x 2 m picture at the origin facing +z, authored in glTF, with quadrants red (top
-  /// left), green (top right), blue (bottom left) and white (bottom right).
-  static GameObject* MakePicture(bool doubleSided, bool blend, float alpha = 1) {
+  /// An 8 x 8 picture with quadrants red (top left), green (top right), blue (bottom left) and
+  /// white (bottom right).
+  static std::shared_ptr<Texture> Quarters() {
     auto picture = Texture::Solid(8, 8, 0xffffffff);
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) {
@@ -25,6 +25,11 @@ class RendererTest : public test::RenderTest {
         p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb);
       }
     }
+    return picture;
+  }
+  /// A 2 x 2 m picture of Quarters() at the origin facing +z, authored in glTF.
+  static GameObject* MakePicture(bool doubleSided, bool blend, float alpha = 1) {
+    auto picture = Quarters();
     content::GlbBuilder b;
     int node = b.AddNode("Sign");
     int material = b.AddMaterial("SignFace", {1, 1, 1, alpha}, EncodeToPNG(*picture));
@@ -90,19 +95,11 @@ TEST_F(RendererTest, PictureKeepsItsCornersAndBackFacesFollowTheModel) {
 }
 
 TEST_F(RendererTest, ARawImageNoCanvasHoldsStandsInTheSceneReadingRightFromItsFront) {
-  auto quarters = Texture::Solid(8, 8, 0xffffffff);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      uint8_t* p = quarters->pixels.data() + (y * 8 + x) * 4;
-      uint32_t rgb = y < 4 ? (x < 4 ? 0xff0000 : 0x00ff00) : (x < 4 ? 0x0000ff : 0xffffff);
-      p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb);
-    }
-  }
   // 200 layout units at 1/100 m: a picture 2 m wide at the origin.
   GameObject* surface = GameObject::Create("Surface");
   surface->transform().SetLocalScale(Vec3(0.01f));
   surface->AddComponent<RectTransform>()->sizeDelta = {200, 200};
-  surface->AddComponent<RawImage>()->texture = quarters;
+  surface->AddComponent<RawImage>()->texture = Quarters();
   // A raw image under a canvas belongs to the screen's UI, not to the scene.
   GameObject* canvas = GameObject::Create("Canvas");
   canvas->AddComponent<Canvas>();
