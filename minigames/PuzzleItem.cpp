@@ -43,7 +43,9 @@ void PuzzleItem::OnBeginDrag(const PointerEventData&) {
 }
 
 void PuzzleItem::OnDrag(const PointerEventData& event) {
-  if (rect) rect->anchoredPosition = event.position - Canvas::screenSize() / 2.0f;
+  // The finger's offset from the screen's centre in layout units, so that the piece stays under
+  // the finger on any screen, not only one of the layout's reference size.
+  if (rect) rect->anchoredPosition = rect->ScreenToAnchoredDelta(event.position - Canvas::screenSize() / 2.0f);
 }
 
 void PuzzleItem::OnEndDrag(const PointerEventData&) {

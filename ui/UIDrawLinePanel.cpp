@@ -106,7 +106,7 @@ std::string UIDrawLinePanel::FreePath(const std::string& folder, const std::stri
 }
 
 void UIDrawLinePanel::StartScreenShoot() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = static_cast<std::time_t>(World::Get().time().epochMillis() / 1000);
   std::tm local{};
   localtime_r(&now, &local);
   savePath = ScreenshotFolder(World::Get().application(), savePath);

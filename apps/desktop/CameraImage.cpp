@@ -1,7 +1,6 @@
 #include "apps/desktop/CameraImage.h"
 
 #include "apps/desktop/FloorView.h"
-#include "engine/core/Input.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraBackground.h"
@@ -14,7 +13,7 @@ void CameraImage::Update() {
   if (!camera) return;
   auto* background = camera->GetComponent<CameraBackground>();
   if (!background) background = camera->gameObject()->AddComponent<CameraBackground>();
-  const Input& input = World::Get().input();
+  const glm::ivec2 size = renderer_.screenSize();
   const std::optional<ARPose> truth = truth_ ? truth_() : std::nullopt;
   const Transform& own = camera->transform();
   const CameraPose pose = truth ? CameraPose{truth->position, truth->rotation} : CameraPose{own.position(), own.rotation()};
@@ -23,7 +22,7 @@ void CameraImage::Update() {
   const bool drawn = floor_.Draw([&](const GameObject& floor) {
     view.only = &floor;
     background->texture =
-        renderer_.RenderView(pose, camera->projectionMatrix(), input.screenWidth(), input.screenHeight(), view);
+        renderer_.RenderView(pose, camera->projectionMatrix(), size.x, size.y, view);
   });
   if (!drawn) background->texture.reset();
 }

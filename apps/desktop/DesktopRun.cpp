@@ -46,6 +46,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameSeconds = 1.0 / 60;
 constexpr float kWalkMarginMetres = 50;
+/// Where the module's date and time of day start in a simulated run (2025-01-01 00:00 UTC), so
+/// that what it names after them (screenshots) replays too.
+constexpr int64_t kSimulatedEpochMs = 1735689600000;
 
 /// A fresh folder for the run's writable data, removed afterwards.
 class RunFolder {
@@ -159,10 +162,17 @@ class Session {
   LocateSummary locateSummary() const { return positioning_ ? positioning_->Summary() : simulated_; }
   const PanelRecord& panels() const { return panels_; }
 
+  /// Wall-clock seconds since the run started.
+  double wallSeconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
   /// Runs to the end; returns "ok" or the line that ended the run.
   std::string Run() {
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point start = start_ = Clock::now();
     Clock::time_point last = start;
+    if (options_.fast) {
+      world_.time().Simulate(kSimulatedEpochMs, start + std::chrono::duration_cast<Clock::duration>(
+                                                            std::chrono::duration<double>(options_.seconds)));
+    }
     for (;;) {
       if (std::chrono::duration<double>(Clock::now() - start).count() > options_.seconds) return OutOfTime();
       world_.Tick(NextDelta(last));
@@ -174,20 +184,16 @@ class Session {
   }
 
  private:
-  /// The clock step of the next frame; `last` is when the previous one began.
-  double NextDelta(Clock::time_point& last) {
-    if (!options_.fast) {
-      std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(
-                                               std::chrono::duration<double>(kFrameSeconds)));
-      const Clock::time_point now = Clock::now();
-      const double delta = std::chrono::duration<double>(now - last).count();
-      last = now;
-      return delta;
-    }
-    // Simulated time waits for the network, so a slow peer never shows as simulated seconds.
-    if (HttpClient::Of(world_).inFlight() == 0) return kFrameSeconds;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 0;
+  /// The clock step of the next frame; `last` is when the previous one began. Simulated time
+  /// steps evenly: a frame waits within itself for the network and the video decoders.
+  double NextDelta(Clock::time_point& last) const {
+    if (options_.fast) return kFrameSeconds;
+    std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(kFrameSeconds)));
+    const Clock::time_point now = Clock::now();
+    const double delta = std::chrono::duration<double>(now - last).count();
+    last = now;
+    return delta;
   }
 
   std::string OutOfTime() const {
@@ -203,7 +209,9 @@ class Session {
   static std::unique_ptr<Renderer> MakeRenderer(const DesktopOptions& options, std::string& why) {
     const bool pictures = !options.picturesDir.empty() || !options.videoFile.empty() || options.window;
     if (!pictures && options.positioning != DesktopOptions::Positioning::Vps) return nullptr;
-    return Renderer::Create({}, &why);
+    RendererSettings settings;
+    settings.screenScale = RunPictures::kScreenScale;
+    return Renderer::Create(settings, &why);
   }
 
   /// The phone's true pose once the user holds it.
@@ -361,19 +369,22 @@ class Session {
   double walkStart_ = 0;
   Vec3 tourStart_{0};
   size_t tourCorner_ = 0;
+  Clock::time_point start_ = Clock::now();
 };
 
-int Finish(Session& session, const DesktopOptions& options, const std::string& outcome) {
+int Finish(Session& session, const DesktopOptions& options, const std::string& outcome, JsonValue wall) {
   int status = outcome == "ok" ? 0 : 1;
   if (status != 0) std::fprintf(stderr, "pelorin-desktop: %s\n", Printable(outcome).c_str());
   JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome, session.grants(), session.games(),
                                  session.locateSummary());
   session.panels().AddTo(report);
-  for (const std::string& error : {session.pictures().Finish(report), session.FinishScan(report)}) {
+  wall.Set("seconds", session.wallSeconds());
+  for (const std::string& error : {session.pictures().Finish(report, wall), session.FinishScan(report)}) {
     if (error.empty()) continue;
     std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
     status = 1;
   }
+  report.Set("wall", std::move(wall));
   if (!options.reportFile.empty()) {
     std::string error;
     if (!WriteReport(options.reportFile, report, error)) {
@@ -443,15 +454,19 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
     world.Shutdown();
     return 2;
   }
-  session.timeline().Add("backend " + backendUrl + (options.backendUrl.empty() ? " (in-process stand-in)" : "") +
-                         "; module log " + logPath.string());
+  JsonValue wall = JsonValue::MakeObject();
+  wall.Set("backend", backendUrl);
+  wall.Set("moduleLog", logPath.string());
+  session.timeline().Note("backend " + backendUrl + (options.backendUrl.empty() ? " (in-process stand-in)" : "") +
+                          "; module log " + logPath.string());
   if (positioning) {
-    session.timeline().Add("positioning " + (vps.server() ? vps.server()->positioningUrl() + " (in-process pelorin-vps)"
-                                                          : "http://" + options.vpsHost + ":8000"));
+    const std::string url = vps.server() ? vps.server()->positioningUrl() : "http://" + options.vpsHost + ":8000";
+    wall.Set("positioning", url);
+    session.timeline().Note("positioning " + url + (vps.server() ? " (in-process pelorin-vps)" : ""));
   }
   std::string outcome = session.Open();
   if (outcome.empty()) outcome = session.Run();
-  const int status = Finish(session, options, outcome);
+  const int status = Finish(session, options, outcome, std::move(wall));
   world.Shutdown();
   return status;
 }

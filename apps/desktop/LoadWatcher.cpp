@@ -185,7 +185,7 @@ void LoadWatcher::ShowDownloads() {
     if (transfer.expected > 0) {
       line += " of " + Kilobytes(transfer.expected) + " (" + std::to_string(transfer.received * 100 / transfer.expected) + "%)";
     }
-    timeline_.Add(line);
+    timeline_.Note(line);
   }
 }
 

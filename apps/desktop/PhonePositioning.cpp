@@ -9,7 +9,6 @@
 #include "core/GameMgr.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "positioning/client/GlobalDataBundles.h"
 #include "positioning/engine/VPASControllerInterface.h"
 #include "servers/positioning/TestLocaliser.h"
 #include "vpasplugin/vpasplugin.h"
@@ -27,10 +26,6 @@ vps_server::TrackingOffset LocaliserOffset(const Mat4& mapFromTracking) {
   offset.yawDegrees = glm::degrees(std::atan2(map[2][0], map[0][0]));
   return offset;
 }
-
-/// A frame counts as sent this long before the library would send it: the frame's time stamp is
-/// taken after its picture is drawn.
-constexpr double kLookAheadMs = 100;
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -76,7 +71,8 @@ void PhonePositioning::Attach(std::function<ARPose()> truth) {
     return;
   }
   // The positioning library reads a frame only when it sends one; the others are not drawn.
-  camera_->Serve(*device_, [] { return is_request_due(static_cast<double>(GlobalDataBundles::GetTimeStamp(false)) + kLookAheadMs) == 1; });
+  // The frame's time stamp is the world's, which every call in the frame agrees on.
+  camera_->Serve(*device_, [this] { return is_request_due(static_cast<double>(world_.time().epochMillis())) == 1; });
   timeline_.Add("the phone's AR tracking starts; its camera sees the floor model");
 }
 

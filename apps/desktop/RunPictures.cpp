@@ -81,11 +81,10 @@ std::string RunPictures::AfterFrame() {
 std::string RunPictures::Start() {
   if (!wanted()) return {};
   if (!renderer_) {
-    timeline_.Add("no renderer (" + why_ + "): running without pictures");
+    timeline_.Note("no renderer (" + why_ + "): running without pictures");
     return {};
   }
   rendererName_ = renderer_->rendererName();
-  world_.input().SetScreenSize(kScreenWidth, kScreenHeight);
   // A fast run that only takes pictures draws just the frames it pictures.
   const bool everyFrame = !options_.fast || !options_.videoFile.empty() || options_.window;
   renderer_->Attach(world_, everyFrame ? Renderer::ScreenUpdates::EveryFrame : Renderer::ScreenUpdates::OnRead);
@@ -99,15 +98,16 @@ std::string RunPictures::Start() {
     pictures_ = std::make_unique<PictureLog>(options_.picturesDir);
   }
   if (!options_.videoFile.empty()) {
-    auto writer = VideoWriter::Open(options_.videoFile, kScreenWidth, kScreenHeight, kVideoFps, &why);
+    const glm::ivec2 size = renderer_->screenSize();
+    auto writer = VideoWriter::Open(options_.videoFile, size.x, size.y, kVideoFps, &why);
     if (!writer) return "cannot write the video to " + options_.videoFile + ": " + why;
     video_ = std::make_unique<VideoRecorder>(std::move(writer), kVideoFps);
   }
   if (options_.window) {
-    window_ = DesktopWindow::Open(*renderer_, {"pelorin-desktop", 0.75f}, &why);
+    window_ = DesktopWindow::Open(*renderer_, {"pelorin-desktop", 0.75f * kScreenScale}, &why);
     if (!window_) return "cannot open a window: " + why;
   }
-  timeline_.Add("renderer " + rendererName_ + (pictures_ ? "; pictures in " + options_.picturesDir : std::string()));
+  timeline_.Note("renderer " + rendererName_ + (pictures_ ? "; pictures in " + options_.picturesDir : std::string()));
   return {};
 }
 
@@ -126,7 +126,7 @@ std::string RunPictures::PictureEvents() {
   return {};
 }
 
-std::string RunPictures::Finish(JsonValue& report) {
+std::string RunPictures::Finish(const JsonValue& report, JsonValue& wall) {
   std::string error;
   if (image_) {
     error = PictureEvents();
@@ -135,7 +135,7 @@ std::string RunPictures::Finish(JsonValue& report) {
     std::string why;
     if (video_ && !video_->Finish(&why) && error.empty()) error = "cannot finish the video " + options_.videoFile + ": " + why;
   }
-  if (wanted()) report.Set("renderer", image_ ? rendererName_ : std::string("no renderer"));
+  if (wanted()) wall.Set("renderer", image_ ? rendererName_ : std::string("no renderer"));
   JsonValue names = JsonValue::MakeArray();
   for (const std::string& name : pictures_ ? pictures_->pictures() : std::vector<std::string>()) names.Push(name);
   if (pictures_) {
@@ -143,7 +143,7 @@ std::string RunPictures::Finish(JsonValue& report) {
     for (const std::string& name : CopyScreenshots(report, options_.picturesDir, why)) names.Push(name);
     if (error.empty()) error = why;
   }
-  report.Set("pictures", std::move(names));
+  wall.Set("pictures", std::move(names));
   return error;
 }
 

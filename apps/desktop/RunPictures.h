@@ -29,10 +29,9 @@ class Timeline;
 
 class RunPictures {
  public:
-  /// The screen the renderer draws: half a 1080 x 2340 phone screen, enough for pictures and
-  /// cheap enough for every frame of a video.
-  static constexpr int kScreenWidth = 540;
-  static constexpr int kScreenHeight = 1170;
+  /// The renderer draws the module's screen (a 1080 x 2340 phone screen, whatever is shown) at
+  /// half its size: enough for pictures and cheap enough for every frame of a video.
+  static constexpr float kScreenScale = 0.5f;
 
   /// `renderer` is the run's (null, for the reason `why`, when it has none); the camera image
   /// behind the AR view shows `floor` from where `truth` says the phone is.
@@ -46,9 +45,10 @@ class RunPictures {
   /// the person's walking. Returns the line that ends the run ("ok" once the window is closed),
   /// or empty.
   std::string AfterFrame();
-  /// Writes the last pictures and the floor plan and finishes the video; sets "renderer" and
-  /// "pictures" in `report`. Returns an error line, or empty.
-  std::string Finish(JsonValue& report);
+  /// Writes the last pictures and the floor plan, copies the screenshots `report` lists and
+  /// finishes the video; sets "renderer" and "pictures" in `wall` (the report's part that depends
+  /// on the machine and the options). Returns an error line, or empty.
+  std::string Finish(const JsonValue& report, JsonValue& wall);
 
  private:
   bool wanted() const;

@@ -22,9 +22,12 @@ std::string Printable(const std::string& text) {
 }
 
 void Timeline::Add(const std::string& event) {
-  const double t = world_.time().time();
-  events_.push_back({t, Printable(event)});
-  std::printf("[%8.2f s] %s\n", t, events_.back().event.c_str());
+  events_.push_back({world_.time().time(), Printable(event)});
+  Note(event);
+}
+
+void Timeline::Note(const std::string& line) const {
+  std::printf("[%8.2f s] %s\n", world_.time().time(), Printable(line).c_str());
   std::fflush(stdout);
 }
 

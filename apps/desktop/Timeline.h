@@ -24,6 +24,10 @@ class Timeline {
   explicit Timeline(World& world) : world_(world) {}
   /// Prints "[   1.23 s] event" on standard output and keeps it, both Printable.
   void Add(const std::string& event);
+  /// Prints a line about the run's circumstances (addresses, folders, the renderer, a download's
+  /// progress) the same way, without keeping it: what the module did stays apart from where and
+  /// how fast it ran, so that a run replays event for event.
+  void Note(const std::string& line) const;
   const std::vector<TimelineEvent>& events() const { return events_; }
   /// The last event, or empty.
   std::string last() const { return events_.empty() ? std::string() : events_.back().event; }

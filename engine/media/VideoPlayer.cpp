@@ -67,14 +67,13 @@ void VideoPlayer::OnDestroy() { Reset(); }
 void VideoPlayer::Update() {
   if (!stream_) return;
   std::string error;
-  if (stream_->Failed(error)) {
-    Reset();
-    Debug::LogWarning("video " + url + ": " + error);
-    errorReceived.Invoke(*this, error);
-    return;
-  }
+  if (stream_->Failed(error)) return Fail(error);
+  const Time& time = World::Get().time();
   if (!prepared_) {
     VideoInfo info;
+    // With simulated time the frame waits for the decoder, as it waits for the network.
+    if (time.MayWait()) stream_->WaitReady(time.giveUpAt());
+    if (stream_->Failed(error)) return Fail(error);
     if (!stream_->Ready(info)) return;
     prepared_ = true;
     width_ = info.width;
@@ -89,14 +88,22 @@ void VideoPlayer::Update() {
     if (!stream_) return;
   }
   if (!playing_) return;
-  if (frame_ >= 0) clock_ += World::Get().time().deltaTime();
+  if (frame_ >= 0) clock_ += time.deltaTime();
   TakeFrames();
+}
+
+void VideoPlayer::Fail(const std::string& error) {
+  Reset();
+  Debug::LogWarning("video " + url + ": " + error);
+  errorReceived.Invoke(*this, error);
 }
 
 void VideoPlayer::TakeFrames() {
   DecodedFrame latest;
   int taken = 0;
-  if (stream_->TakeDue(clock_, latest, taken)) {
+  const Time& time = World::Get().time();
+  auto waitUntil = time.MayWait() ? std::optional(time.giveUpAt()) : std::nullopt;
+  if (stream_->TakeDue(clock_, latest, taken, waitUntil)) {
     frame_ += taken;
     texture_->pixels = std::move(latest.pixels);
     texture_->MarkChanged();

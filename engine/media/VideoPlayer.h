@@ -86,6 +86,8 @@ class VideoPlayer : public Component {
 
  private:
   void Reset();
+  /// Stops and tells the listeners why.
+  void Fail(const std::string& error);
   void TakeFrames();
 
   std::shared_ptr<VideoStream> stream_;

@@ -69,18 +69,28 @@ bool VideoStream::Ready(VideoInfo& info) const {
   return ready_;
 }
 
-bool VideoStream::TakeDue(double seconds, DecodedFrame& out, int& taken) {
+void VideoStream::WaitReady(WallClock::time_point giveUpAt) const {
+  std::unique_lock lock(mutex_);
+  frames_.wait_until(lock, giveUpAt, [this] { return ready_ || ended_ || !error_.empty(); });
+}
+
+bool VideoStream::TakeDue(double seconds, DecodedFrame& out, int& taken, std::optional<WallClock::time_point> waitUntil) {
   bool any = false;
-  {
-    std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    bool took = false;
     while (!queue_.empty() && queue_.front().seconds <= seconds) {
       out = std::move(queue_.front());
       queue_.pop_front();
       ++taken;
-      any = true;
+      any = took = true;
     }
+    if (took) space_.notify_all();
+    // A frame beyond `seconds` in the queue means none due is still to come.
+    const bool settled = !queue_.empty() || ended_ || stop_ || !error_.empty();
+    if (!waitUntil || settled) break;
+    if (frames_.wait_until(lock, *waitUntil) == std::cv_status::timeout) waitUntil.reset();
   }
-  if (any) space_.notify_all();
   return any;
 }
 
@@ -98,6 +108,7 @@ bool VideoStream::Finished() const {
 void VideoStream::Fail(const std::string& why) {
   std::lock_guard lock(mutex_);
   if (!stop_) error_ = why.empty() ? "video does not decode" : why;
+  frames_.notify_all();
 }
 
 bool VideoStream::Push(DecodedFrame frame) {
@@ -106,6 +117,7 @@ bool VideoStream::Push(DecodedFrame frame) {
   if (stop_) return false;
   queue_.push_back(std::move(frame));
   ready_ = true;
+  frames_.notify_all();
   return true;
 }
 
@@ -152,6 +164,7 @@ void VideoStream::Run() {
   if (Decode(d, index)) {
     std::lock_guard lock(mutex_);
     ended_ = true;
+    frames_.notify_all();
   }
 }
 

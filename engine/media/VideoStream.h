@@ -1,10 +1,12 @@
 #pragma once
 // A video being decoded on a thread of its own: the decoder behind VideoPlayer.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,11 +40,19 @@ struct VideoStream {
   VideoStream(const VideoStream&) = delete;
   VideoStream& operator=(const VideoStream&) = delete;
 
+  using WallClock = std::chrono::steady_clock;
+
   /// True once the first frame is decoded; `info` is then filled.
   bool Ready(VideoInfo& info) const;
+  /// Waits until the first frame is decoded or decoding has ended or failed, at most until
+  /// `giveUpAt`.
+  void WaitReady(WallClock::time_point giveUpAt) const;
   /// The latest frame due by `seconds`, dropping the earlier due ones; `taken` grows by the
-  /// number of frames taken. False when none is due.
-  bool TakeDue(double seconds, DecodedFrame& out, int& taken);
+  /// number of frames taken. False when none is due. With `waitUntil` it first waits (at most
+  /// until then) until every frame due by `seconds` is decoded, so what is taken does not depend
+  /// on how fast the decoder ran.
+  bool TakeDue(double seconds, DecodedFrame& out, int& taken,
+               std::optional<WallClock::time_point> waitUntil = std::nullopt);
   /// True with `error` set when the video cannot be opened or decoded.
   bool Failed(std::string& error) const;
   /// True when decoding has ended and every frame was taken.
@@ -59,6 +69,8 @@ struct VideoStream {
   const bool loop_;
   mutable std::mutex mutex_;
   std::condition_variable space_;
+  /// Signalled when a frame is queued and when decoding ends or fails.
+  mutable std::condition_variable frames_;
   std::deque<DecodedFrame> queue_;
   VideoInfo info_;
   bool ready_ = false;

@@ -17,6 +17,9 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+/// How long a held frame waits on the sockets before it looks at the clock again.
+constexpr int kHeldPollMs = 10;
+
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
@@ -124,6 +127,7 @@ struct HttpClient::Transfer {
   curl_slist* headerList = nullptr;
   HttpResponse response;
   Completion done;
+  int id = 0;
   char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -154,6 +158,7 @@ int HttpClient::Send(HttpRequest request, Completion done) {
     });
     return id;
   }
+  transfer->id = id;
   transfer->Configure();
   curl_easy_setopt(transfer->easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
   curl_multi_add_handle(static_cast<CURLM*>(multi_), transfer->easy);
@@ -208,9 +213,26 @@ void HttpClient::SetObserver(std::function<void(const HttpRequest&, const HttpRe
 void HttpClient::Poll() {
   if (transfers_.empty()) return;
   auto* multi = static_cast<CURLM*>(multi_);
-  int running = 0;
-  curl_multi_perform(multi, &running);
   std::vector<std::unique_ptr<Transfer>> finished;
+  // With simulated time the frame waits for every transfer under way, so an answer always
+  // arrives in the frame that asked, however long the peer takes.
+  for (;;) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    Collect(finished);
+    if (transfers_.empty() || !world_.time().MayWait()) break;
+    curl_multi_poll(multi, nullptr, 0, kHeldPollMs, nullptr);
+  }
+  // In start order, not in the order the peers happened to answer.
+  std::sort(finished.begin(), finished.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+  for (auto& transfer : finished) {
+    if (observer_) Guarded("HTTP observer", [&] { observer_(transfer->request, transfer->response); });
+    if (transfer->done) Guarded("HTTP completion", [&] { transfer->done(transfer->response); });
+  }
+}
+
+void HttpClient::Collect(std::vector<std::unique_ptr<Transfer>>& finished) {
+  auto* multi = static_cast<CURLM*>(multi_);
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -222,10 +244,6 @@ void HttpClient::Poll() {
     curl_multi_remove_handle(multi, it->second->easy);
     finished.push_back(std::move(it->second));
     transfers_.erase(it);
-  }
-  for (auto& transfer : finished) {
-    if (observer_) Guarded("HTTP observer", [&] { observer_(transfer->request, transfer->response); });
-    if (transfer->done) Guarded("HTTP completion", [&] { transfer->done(transfer->response); });
   }
 }
 

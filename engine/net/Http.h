@@ -1,6 +1,7 @@
 #pragma once
 // HTTP transfers: asynchronous ones whose completions run on the main loop (the world's frame
-// services poll them), and one blocking form with a time-out.
+// services poll them), and one blocking form with a time-out. With simulated time (Time::Simulate)
+// a frame's poll waits until every transfer under way has ended.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -92,6 +93,8 @@ class HttpClient {
  private:
   struct Transfer;
   void Poll();
+  /// Moves the transfers that ended into `finished`.
+  void Collect(std::vector<std::unique_ptr<Transfer>>& finished);
 
   World& world_;
   int serviceId_ = 0;

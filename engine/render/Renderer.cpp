@@ -122,12 +122,20 @@ std::shared_ptr<Texture> Renderer::Draw(const View& view, int width, int height,
   return target.Read();
 }
 
+glm::ivec2 Renderer::screenSize() const {
+  if (!World::Exists()) return {0, 0};
+  const Input& input = World::Get().input();
+  const float scale = std::clamp(settings_.screenScale, 0.05f, 4.0f);
+  return {std::max(1, static_cast<int>(std::lround(static_cast<float>(input.screenWidth()) * scale))),
+          std::max(1, static_cast<int>(std::lround(static_cast<float>(input.screenHeight()) * scale)))};
+}
+
 void Renderer::DrawScreen() {
   if (!World::Exists() || !state_->context->MakeCurrent()) return;
-  const Input& input = World::Get().input();
   RenderTarget& target = state_->screen;
-  if (!target.Resize(input.screenWidth(), input.screenHeight())) {
-    TooLarge(input.screenWidth(), input.screenHeight());
+  const glm::ivec2 size = screenSize();
+  if (!target.Resize(size.x, size.y)) {
+    TooLarge(size.x, size.y);
     return;
   }
   target.Bind();

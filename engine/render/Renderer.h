@@ -32,6 +32,9 @@ struct RendererSettings {
   Vec4 clearColor{0.08f, 0.09f, 0.11f, 1};
   /// The font of UI texts; empty: the first CJK font of the system that exists.
   std::string fontPath;
+  /// The screen is drawn at the input's screen size times this (0.5: pictures at half the size,
+  /// a quarter of the cost, while the module's layout keeps the screen's own size).
+  float screenScale = 1;
 };
 
 /// What one offscreen picture shows besides the scene's meshes.
@@ -70,6 +73,8 @@ class Renderer {
 
   /// Draws the screen now.
   void DrawScreen();
+  /// The size the screen is drawn at, in pixels: the input's screen size times the screen scale.
+  glm::ivec2 screenSize() const;
   /// The screen as last drawn (RGBA, the screen's size), drawn first when attached with OnRead
   /// and not yet drawn this frame; null when nothing was drawn.
   std::shared_ptr<Texture> ReadScreen();

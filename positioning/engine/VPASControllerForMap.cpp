@@ -114,7 +114,9 @@ void VPASControllerForMap::TrackFrame(const std::vector<float>& vioPose, bool us
     ARDebugBAR::Log("Camera init fail!!!");
     return;
   }
-  const double timeStamp = static_cast<double>(G::GetTimeStamp(false));
+  // The frame's time by the world's clock, which a simulated run simulates: the library paces its
+  // requests and gives up on answers by these stamps.
+  const double timeStamp = static_cast<double>(World::Get().time().epochMillis());
   if (!ReadFrameSource(timeStamp) || !mFrameData) return;
   DrawBackground();
 

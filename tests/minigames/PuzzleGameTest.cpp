@@ -115,6 +115,24 @@ TEST_F(PuzzleGameTest, ThePuzzleBotWinsByDraggingOnTheScreen) {
   EXPECT_EQ(Logged("GameOver"), 1);
 }
 
+TEST_F(PuzzleGameTest, ADraggedPieceStaysUnderTheFingerOnAScreenOfAnotherSize) {
+  world_->input().SetScreenSize(540, 1170);
+  const Vec2 from = Piece(0).rect->worldRect().center();
+  const Vec2 to = Piece(8).rect->worldRect().center();
+  Input& input = world_->input();
+  input.TouchDown(0, from);
+  Run(0.05);
+  for (int step = 1; step <= 10; ++step) {
+    input.TouchMove(0, from + (to - from) * (static_cast<float>(step) / 10));
+    Run(0.02);
+  }
+  EXPECT_LT(glm::distance(Piece(0).rect->worldRect().center(), to), 1.0f) << "the piece follows the finger";
+  input.TouchUp(0, to);
+  Run(0.5);
+  EXPECT_EQ(Piece(0).itemIndex, 8) << "dropped onto piece 8 in the far corner, the two swap";
+  EXPECT_EQ(Piece(8).itemIndex, 0);
+}
+
 /// Eleven pieces: the deal [1, 0, 10, …] and the slots [10, 1, 0, …] join to the same text.
 class ElevenPiecePuzzleTest : public PuzzleGameTest {
  protected:

@@ -113,9 +113,7 @@ TEST_F(DesktopRunTest, AFingerOnAGamePropThroughTheCameraPutsItToSleep) {
   RunResult walk = Run({"--fast", "--scenario", Scenario(R"([{"walkToObject": "拼图游戏"}, {"wait": 0.5}])"), "--report", ReportPath()});
   ASSERT_EQ(walk.status, 0) << walk.errors;
   EXPECT_THAT(Report()["awake"], Contains("拼图游戏"));
-  // The camera at the user's true pose, so the touch lands where the scenario aims.
-  RunResult tap = Run({"--fast", "--positioning", "simulated", "--scenario", std::string(PELORIN_SCENARIOS) + "/tap-a-game.json",
-                       "--report", ReportPath()});
+  RunResult tap = Run({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/tap-a-game.json", "--report", ReportPath()});
   ASSERT_EQ(tap.status, 0) << tap.errors;
   EXPECT_THAT(Report()["awake"], testing::Not(Contains("拼图游戏")));
 }
@@ -209,6 +207,27 @@ TEST_F(DesktopRunTest, AStopPressedDuringTheEntranceIsIgnoredOnTheTimelineAndALo
   EXPECT_EQ(navigation["stopped"], true);
   EXPECT_EQ(navigation["arrived"], false);
   EXPECT_GT(navigation["seconds"].get<double>(), 1);
+}
+
+TEST_F(DesktopRunTest, ARunReplaysEventForEventWithPicturesOrWithout) {
+  // A game dealt at random and played by its scripted player, the phone positioned all along.
+  const std::vector<std::string> args = {"--fast", "--start", "6,21", "--seed", "7", "--report", ReportPath(),
+                                         "--scenario", Scenario(R"([{"wait": 6}, {"play": "拼图游戏"}, {"wait": 1}])")};
+  RunResult plain = Run(args);
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  Json first = Report();
+  std::vector<std::string> pictured = args;
+  pictured.insert(pictured.end(), {"--pictures", (dir_ / "pictures").string()});
+  RunResult second = Run(pictured);
+  ASSERT_EQ(second.status, 0) << second.errors;
+  Json again = Report();
+  EXPECT_GT(again["wall"]["seconds"].get<double>(), 0);
+  EXPECT_FALSE(again["wall"]["pictures"].empty());
+  first.erase("wall");
+  again.erase("wall");
+  ASSERT_EQ(first["games"].size(), 1u);
+  EXPECT_GT(first["fixes"].get<int>(), 2 * first["timeline"].back()["t"].get<int>() - 4) << "two requests a simulated second";
+  EXPECT_EQ(first, again) << Json::diff(first, again).dump(1);
 }
 
 TEST_F(DesktopRunTest, ATakenBackendPortIsOneLineAndAFailure) {

@@ -84,7 +84,7 @@ TEST(PanelsRunTest, TheScreenshotLandsInThePicturesFolderToo) {
   ASSERT_EQ(r["screenshots"].size(), 1u);
   const std::filesystem::path shot = r["screenshots"][0].get<std::string>();
   const std::string copy = "screenshot-" + shot.filename().string();
-  EXPECT_EQ(r["pictures"].back(), copy);
+  EXPECT_EQ(r["wall"]["pictures"].back(), copy);
   auto read = [](const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream bytes;

@@ -49,8 +49,8 @@ class PicturesRunTest : public ::testing::Test {
     args.insert(args.end(), {"--port", "0", "--report", (dir_ / "report.json").string()});
     test::ChildProcess desktop(PELORIN_DESKTOP_BIN, args);
     std::string line;
-    while (desktop.ReadLine(line, 120000)) {
-    }
+    lines_.clear();
+    while (desktop.ReadLine(line, 120000)) lines_.push_back(line);
     const int status = desktop.Wait(20000);
     errors_ = desktop.Errors();
     return status;
@@ -69,7 +69,7 @@ class PicturesRunTest : public ::testing::Test {
   /// The name of the picture taken at the first event starting with `event`.
   static std::string PictureAt(const Json& report, const std::string& event) {
     for (size_t i = 0; i < report["timeline"].size(); ++i) {
-      if (report["timeline"][i]["event"].get<std::string>().rfind(event, 0) == 0) return report["pictures"][i];
+      if (report["timeline"][i]["event"].get<std::string>().rfind(event, 0) == 0) return report["wall"]["pictures"][i];
     }
     return {};
   }
@@ -136,13 +136,15 @@ class PicturesRunTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::string errors_;
+  /// The last run's standard output.
+  std::vector<std::string> lines_;
 };
 
 TEST_F(PicturesRunTest, TheLoadedFloorIsPicturedAtEveryEventAndPlannedAtTheEnd) {
   ASSERT_EQ(Run({"--fast", "--until", "loaded", "--pictures", Pictures()}), 0) << errors_;
   const Json report = Report();
-  EXPECT_THAT(report["renderer"].get<std::string>(), Not(HasSubstr("no renderer")));
-  const Json& names = report["pictures"];
+  EXPECT_THAT(report["wall"]["renderer"].get<std::string>(), Not(HasSubstr("no renderer")));
+  const Json& names = report["wall"]["pictures"];
   const size_t events = report["timeline"].size();
   ASSERT_EQ(names.size(), events + 1) << "one picture per event, and the plan";
   for (size_t i = 0; i < events; ++i) {
@@ -241,12 +243,10 @@ TEST_F(PicturesRunTest, WithoutEglTheRunGoesOnWithoutPicturesAndSaysSo) {
   unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
   ASSERT_EQ(status, 0) << errors_;
   const Json report = Report();
-  EXPECT_EQ(report["renderer"], "no renderer");
-  EXPECT_TRUE(report["pictures"].empty());
+  EXPECT_EQ(report["wall"]["renderer"], "no renderer");
+  EXPECT_TRUE(report["wall"]["pictures"].empty());
   EXPECT_EQ(report["loaded"], true);
-  std::vector<std::string> events;
-  for (const Json& e : report["timeline"]) events.push_back(e["event"]);
-  EXPECT_THAT(events, Contains(HasSubstr("no renderer (")));
+  EXPECT_THAT(lines_, Contains(HasSubstr("no renderer (")));
   EXPECT_FALSE(std::filesystem::exists(Pictures()));
 }
 

@@ -89,6 +89,19 @@ TEST_F(VideoPlayerTest, FramesFollowTheFrameClockAndEndOrLoop) {
   EXPECT_EQ(ended, 1);
 }
 
+TEST_F(VideoPlayerTest, WithSimulatedTimeEachFrameShowsWhatTheClockSaysHoweverSlowTheDecoder) {
+  world().time().Simulate(0, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+  player_->url = video_;
+  player_->Play();
+  // 25 video frames a second, 20 frames of clock: with no time left for the decoder, each frame
+  // still shows the last video frame due.
+  for (int k = 0; k < 15; ++k) {
+    Run(1, 0.05);
+    ASSERT_TRUE(player_->isPlaying()) << "prepared in the first frame";
+    EXPECT_EQ(player_->frame(), k * 5 / 4) << "at " << player_->time() << " s";
+  }
+}
+
 TEST_F(VideoPlayerTest, DeactivatingStopsPlayback) {
   player_->url = video_;
   player_->Play();

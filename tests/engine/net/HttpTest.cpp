@@ -105,6 +105,26 @@ TEST_F(HttpTest, NetworkFailuresAreReportedApartFromStatusesAndCancelledOnesStay
   EXPECT_FALSE(cancelledRan) << "the slow answer has come by now, but its transfer was cancelled";
 }
 
+TEST_F(HttpTest, WithSimulatedTimeAFrameWaitsForEveryAnswerAndTakesThemInStartOrder) {
+  HttpClient& http = HttpClient::Of(world());
+  std::vector<std::string> answers;
+  auto note = [&](const HttpResponse& r) { answers.push_back(r.body); };
+  const auto now = std::chrono::steady_clock::now();
+  world().time().Simulate(0, now + std::chrono::seconds(30));
+  http.Get(server_.Url("/slow"), note);
+  http.PostText(server_.Url("/echo"), "quick", "text/plain", note);
+  world().Tick(1.0 / 60);
+  EXPECT_EQ(answers, (std::vector<std::string>{"late", "quick"})) << "both in the frame that asked, the first asked first";
+  EXPECT_GE(std::chrono::steady_clock::now() - now, std::chrono::milliseconds(800));
+
+  answers.clear();
+  world().time().Simulate(0, std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+  http.Get(server_.Url("/slow"), note);
+  world().Tick(1.0 / 60);
+  EXPECT_TRUE(answers.empty()) << "past the wall-clock bound a frame no longer waits";
+  EXPECT_EQ(http.inFlight(), 1u);
+}
+
 TEST_F(HttpTest, BlockingRequestsHonourTheirTimeOut) {
   HttpRequest echo;
   echo.method = "POST";
