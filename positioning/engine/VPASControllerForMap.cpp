@@ -105,7 +105,13 @@ bool VPASControllerForMap::FrameWanted() {
   // The same gates as TrackFrame's: a frame it would not hand to the library needs no image.
   if (!AnyPermission() || !G::gIfCreateSessionSuccess || !mInitARSuccessfully) return false;
   if (G::gCameraMode == CameraMode::WithDeviceCamera || sInitQuerySystemResult != 0 || !NativeCalls()) return false;
-  return is_request_due(static_cast<double>(G::GetTimeStamp(false))) == 1;
+  return is_request_due(FrameTimeStamp()) == 1;
+}
+
+double VPASControllerForMap::FrameTimeStamp() {
+  // The world's clock, which a simulated run simulates and every call in a frame agrees on: the
+  // library paces its requests and gives up on answers by these stamps.
+  return static_cast<double>(World::Get().time().epochMillis());
 }
 
 void VPASControllerForMap::TrackFrame(const std::vector<float>& vioPose, bool useLocPose) {
@@ -114,9 +120,7 @@ void VPASControllerForMap::TrackFrame(const std::vector<float>& vioPose, bool us
     ARDebugBAR::Log("Camera init fail!!!");
     return;
   }
-  // The frame's time by the world's clock, which a simulated run simulates: the library paces its
-  // requests and gives up on answers by these stamps.
-  const double timeStamp = static_cast<double>(World::Get().time().epochMillis());
+  const double timeStamp = FrameTimeStamp();
   if (!ReadFrameSource(timeStamp) || !mFrameData) return;
   DrawBackground();
 

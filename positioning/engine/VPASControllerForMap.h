@@ -67,6 +67,8 @@ class VPASControllerForMap : public BaseVPASController,
   bool OpenSession();
   /// T5: false when the frame is to be skipped.
   bool ReadFrameSource(double timeStamp);
+  /// The time stamp of this frame's camera image, in ms since 1970.
+  static double FrameTimeStamp();
   void DrawBackground();
 
   /// Planes owned here (the two-plane form); freed at destruction.
