@@ -1,5 +1,7 @@
 #include "servers/positioning/TestLocaliser.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -33,6 +35,22 @@ const glm::dmat4 kAxes(glm::dvec4(1, 0, 0, 0), glm::dvec4(0, -1, 0, 0), glm::dve
 glm::dmat4 OffsetMatrix(const TrackingOffset& o) {
   glm::dmat4 turn = glm::rotate(glm::dmat4(1.0), glm::radians(o.yawDegrees), glm::dvec3(0, 1, 0));
   return glm::translate(glm::dmat4(1.0), glm::dvec3(o.x, o.y, o.z)) * turn;
+}
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/// Spins until this thread has had `ms` of processor time: on a busy core it takes longer, as
+/// real work would.
+void SpendProcessorTime(int ms) {
+  const double until = ThreadCpuMs() + ms;
+  volatile double sink = 0;
+  while (ThreadCpuMs() < until) {
+    for (int i = 0; i < 1000; ++i) sink = sink + 1e-9 * i;
+  }
 }
 
 }  // namespace
@@ -75,6 +93,7 @@ LocaliserAnswer TestLocaliser::Locate(const LocaliserFrame& frame) {
     error = glm::translate(glm::dmat4(1.0), shift) *
             glm::rotate(glm::dmat4(1.0), glm::radians(degrees(random_)), glm::normalize(axis));
   }
+  if (options_.workMs > 0) SpendProcessorTime(options_.workMs);
   if (options_.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.latencyMs));
   glm::dmat4 mapPose = OffsetMatrix(offset) * kAxes * ToMatrix(frame.trackingPose) * kAxes;
   // The error acts on the camera's place and turn in the map frame.

@@ -113,6 +113,7 @@ const std::map<std::string, Setter>& Setters() {
          return error;
        }},
       {"--seed", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--seed", v, 0u, o.localiser.seed); }},
+      {"--work-ms", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--work-ms", v, 0, o.localiser.workMs); }},
   };
   return setters;
 }
@@ -194,6 +195,8 @@ const char* VpsUsage() {
          "  --latency-ms N       delay before each frame answer (default 0)\n"
          "  --drop-rate P        share of frame answers lost, answered 503 (default 0)\n"
          "  --seed N             seed of the noise and the drops (default 1)\n"
+         "  --work-ms N          processor time spent on each frame, as a visual query would\n"
+         "                       (default 0; for loads)\n"
          "\n"
          "  --help               this text\n";
 }

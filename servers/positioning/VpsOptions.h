@@ -23,6 +23,8 @@ struct TestLocaliserOptions {
   int latencyMs = 0;
   /// Share of frame answers lost (answered 503), from 0 to 1.
   double dropRate = 0;
+  /// Processor time each answer spends, standing in for the cost of a visual query (loads).
+  int workMs = 0;
   unsigned seed = 1;
 };
 

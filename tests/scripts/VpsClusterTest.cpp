@@ -49,7 +49,7 @@ class Cluster {
       args.insert(args.end(), extra.begin(), extra.end());
       script_ = std::make_unique<test::ChildProcess>(PELORIN_SOURCE_DIR "/scripts/vps-cluster", args);
       std::string line;
-      const std::regex replica(R"(replica \d+ (\S+) (\S+) (\S+) \(pid (\d+)\))");
+      const std::regex replica(R"(replica \d+ (\S+) (\S+) (\S+) \(pid (\d+))");
       const std::regex redis(R"(redis (redis://\S+) )");
       while (script_->ReadLine(line, 15000)) {
         std::smatch m;

@@ -1,0 +1,228 @@
+// pelorin-vps as a cluster (scripts/vps-cluster: Redis, replicas, HAProxy) under simulated
+// phones: each opens a signed session through the front, then sends a frame every 500 ms (the
+// library's pace), waiting for each answer up to 2 s (its answer time-out). For 1, 2 and 4
+// replicas, each pinned to a processor of its own where the machine has them, and 64 to 256
+// phones: answered frames per second, p50/p99 latency and errors. Every frame costs --work-ms of
+// processor time (the test localiser's stand-in for a visual query).
+// Usage: vps_cluster_bench [--seconds S] [--work-ms W]   (defaults 8 and 20; bounded, loopback only)
+#include <httplib.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/json/JsonValue.h"
+#include "positioning/client/RequestSignature.h"
+#include "servers/positioning/VpsOptions.h"
+#include "vpas.pb.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kReplicaCounts[] = {1, 2, 4};
+constexpr int kPhoneCounts[] = {64, 256};
+constexpr auto kFrameInterval = 500ms;
+constexpr int kAnswerTimeoutSeconds = 2;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+/// The processors this program may run on.
+std::vector<int> OwnProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+  }
+  return cpus;
+}
+
+/// scripts/vps-cluster run until Stop; `front` is empty when it did not come up.
+class Cluster {
+ public:
+  Cluster(int replicas, int workMs, const std::vector<int>& pinned) {
+    const std::string base = std::to_string(20000 + static_cast<int>(getpid() % 20000));
+    std::vector<std::string> args = {PELORIN_SOURCE_DIR "/scripts/vps-cluster", std::to_string(replicas), "--port-base",
+                                     base, "--build", PELORIN_BUILD_DIR, "--seconds", "600"};
+    if (!pinned.empty()) {
+      std::string list;
+      for (int cpu : pinned) list += (list.empty() ? "" : ",") + std::to_string(cpu);
+      args.insert(args.end(), {"--pin", list});
+    }
+    args.insert(args.end(), {"--", "--work-ms", std::to_string(workMs)});
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[1024];
+    while (lines && std::fgets(line, sizeof line, lines)) {
+      if (std::string(line).find("Ctrl-C") != std::string::npos) {
+        front_ = "http://127.0.0.1:" + base;
+        break;
+      }
+    }
+    output_ = lines;
+  }
+  ~Cluster() {
+    if (pid_ > 0) {
+      kill(pid_, SIGINT);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (output_) std::fclose(output_);
+  }
+  const std::string& front() const { return front_; }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* output_ = nullptr;
+  std::string front_;
+};
+
+struct Load {
+  std::vector<double> latenciesMs;
+  int errors = 0;
+  double seconds = 0;
+};
+
+std::string SessionBody() {
+  const int64_t ms = NowMs();
+  const std::string sign = pel::RequestSign({{"app_id", int64_t{0}}, {"map_id", int64_t{120}}, {"timestamp", ms}},
+                                            pel::vps_server::VpsOptions().salt);
+  return R"({"app_id":0,"map_id":120,"timestamp":)" + std::to_string(ms) + R"(,"sign":")" + sign + "\"}";
+}
+
+std::string FrameBody(const std::string& session) {
+  pelorin::vpas::FrameRequest request;
+  request.set_session_id(session);
+  request.set_frame_id(1);
+  for (double v : {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}) request.mutable_tracking_pose()->add_values(v);
+  request.set_jpeg(std::string(20 << 10, 'j'));
+  return request.SerializeAsString();
+}
+
+/// One phone: a session, then a frame every 500 ms until `end`; what it measured after `from`.
+void Phone(int index, const std::string& front, Clock::time_point from, Clock::time_point end, Load& load,
+           std::mutex& mutex) {
+  httplib::Client client(front);
+  client.set_read_timeout(kAnswerTimeoutSeconds, 0);
+  client.set_keep_alive(true);
+  std::string session;
+  while (session.empty() && Clock::now() < from) {
+    auto answer = client.Post("/ar-vps-ui/createsession", SessionBody(), "application/json");
+    const std::optional<pel::JsonValue> body = answer ? pel::JsonValue::Parse(answer->body) : std::nullopt;
+    const pel::JsonValue* id = body ? body->At("data.session_id") : nullptr;
+    if (id) session = id->asString();
+  }
+  const std::string frame = FrameBody(session);
+  std::vector<double> mine;
+  int errors = 0;
+  // Phones start spread over one interval, as travellers do.
+  Clock::time_point next = Clock::now() + std::chrono::milliseconds(index * 7919 % 500);
+  while (next < end) {
+    std::this_thread::sleep_until(next);
+    const Clock::time_point sent = Clock::now();
+    auto answer = client.Post("/ar-vps-ui/trackframe", frame, "application/protobuf");
+    const Clock::time_point back = Clock::now();
+    if (sent >= from) {
+      if (answer && answer->status == 200) {
+        mine.push_back(std::chrono::duration<double, std::milli>(back - sent).count());
+      } else {
+        ++errors;
+      }
+    }
+    next = std::max(next + kFrameInterval, back);
+  }
+  std::lock_guard lock(mutex);
+  load.latenciesMs.insert(load.latenciesMs.end(), mine.begin(), mine.end());
+  load.errors += errors;
+}
+
+Load RunPhones(const std::string& front, int phones, double seconds) {
+  Load load;
+  std::mutex mutex;
+  const Clock::time_point from = Clock::now() + 2s;  // sessions opened, connections made
+  const Clock::time_point end = from + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < phones; ++i) threads.emplace_back(Phone, i, front, from, end, std::ref(load), std::ref(mutex));
+  for (std::thread& t : threads) t.join();
+  load.seconds = seconds;
+  return load;
+}
+
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 8;
+  int workMs = 20;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
+    if (option == "--work-ms") workMs = std::max(0, std::atoi(argv[i + 1]));
+  }
+  const std::vector<int> cpus = OwnProcessors();
+  std::printf("vps_cluster_bench: %zu processors, %d ms of processor time a frame, %.0f s a run\n", cpus.size(), workMs,
+              seconds);
+  std::printf("%-9s %-7s %10s %9s %9s %7s  %s\n", "replicas", "phones", "frames/s", "p50 ms", "p99 ms", "errors", "placing");
+  double best[5] = {};
+  for (int replicas : kReplicaCounts) {
+    // Processor 0 is left to the phones, HAProxy and Redis; the replicas get one each after it.
+    const bool ownCores = static_cast<int>(cpus.size()) >= replicas + 1;
+    std::vector<int> pinned;
+    if (ownCores) pinned.assign(cpus.begin() + 1, cpus.begin() + 1 + replicas);
+    Cluster cluster(replicas, workMs, pinned);
+    if (cluster.front().empty()) {
+      std::fprintf(stderr, "vps_cluster_bench: the cluster of %d did not start\n", replicas);
+      return 1;
+    }
+    for (int phones : kPhoneCounts) {
+      const Load load = RunPhones(cluster.front(), phones, seconds);
+      const double rate = static_cast<double>(load.latenciesMs.size()) / load.seconds;
+      best[replicas] = std::max(best[replicas], rate);
+      std::printf("%-9d %-7d %10.1f %9.1f %9.1f %7d  %s\n", replicas, phones, rate, Percentile(load.latenciesMs, 0.5),
+                  Percentile(load.latenciesMs, 0.99), load.errors,
+                  ownCores ? "a processor each" : "sharing the processors");
+      std::fflush(stdout);
+    }
+  }
+  const double ratio = best[1] > 0 ? best[2] / best[1] : 0;
+  std::printf("throughput 2 replicas / 1: %.2fx (goal >= 1.7x given a processor each)", ratio);
+  if (cpus.size() < 3) {
+    std::printf("; this machine gives %zu processors, so two replicas and the phones share them and "
+                "at most %.0f frames/s fit (%zu x 1000 / %d ms)",
+                cpus.size(), workMs > 0 ? static_cast<double>(cpus.size()) * 1000.0 / workMs : 0.0, cpus.size(), workMs);
+  }
+  std::printf("\n");
+  return 0;
+}
