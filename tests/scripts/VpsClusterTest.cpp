@@ -40,10 +40,10 @@ struct ReplicaLine {
 class Cluster {
  public:
   Cluster(int replicas, const std::filesystem::path& runDir, std::vector<std::string> extra = {}) {
-    // Three ports in a row that were free a moment ago.
+    // A port that was free a moment ago; the script says so when B+999 or B+100 is not.
     for (int attempt = 0; attempt < 5 && front_.empty(); ++attempt) {
       const int base = test::PortOf(test::RefusedBase());
-      if (base > 65000) continue;
+      if (base > 64536) continue;
       std::vector<std::string> args = {std::to_string(replicas), "--port-base", std::to_string(base), "--run-dir",
                                        runDir.string(), "--build", PELORIN_BUILD_DIR, "--seconds", "120", "--"};
       args.insert(args.end(), extra.begin(), extra.end());
