@@ -16,6 +16,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
+    // A parent that ignores these (a shell's background job, this class's SIGPIPE) would pass
+    // that on, and a child that traps SIGINT could not.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
