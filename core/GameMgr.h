@@ -64,7 +64,7 @@ class GameMgr : public Behaviour<GameMgr> {
   /// Frame-clock seconds of the last accepted fix.
   float m_locateTime = -2;
   /// Wall-clock seconds a frame may spend placing content before the rest waits for the next
-  /// frame, so a floor of thousands of cached items loses no frames (not on a simulated clock).
+  /// frame, so a floor of thousands of cached items loses no frames.
   double placementSliceSeconds = 0.004;
 
   void Awake() override;

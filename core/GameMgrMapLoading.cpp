@@ -86,9 +86,7 @@ Routine GameMgr::LoadSceneProp(std::vector<SceneListItem> resultData) {
   const Time& clock = World::Get().time();
   double sliceStart = clock.realtimeSinceStartup();
   for (const SceneListItem& item : resultData) {
-    // A simulated clock does not see how long a frame takes, and a cut made by the wall clock
-    // would make a replay place items in other frames.
-    if (!clock.simulated() && clock.realtimeSinceStartup() - sliceStart >= placementSliceSeconds) {
+    if (clock.realtimeSinceStartup() - sliceStart >= placementSliceSeconds) {
       co_await WaitNextFrame{};
       sliceStart = clock.realtimeSinceStartup();
     }

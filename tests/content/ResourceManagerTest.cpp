@@ -230,9 +230,6 @@ TEST_F(ResourceManagerTest, ARefusedFloorModelIsFetchedAgainWithGrowingPausesAnd
     when.push_back(world_->time().time());
   });
   int done = 0;
-  // Simulated time: each answer arrives in the frame that asked, so the pauses measure only the
-  // back-off, however busy the machine.
-  world_->time().Simulate(0, std::chrono::steady_clock::now() + std::chrono::seconds(60));
   manager_->StartRoutine(manager_->LoadNetWorkGround(server.url(), [&] { ++done; }));
   // The clock stands still while a transfer is under way, so the pauses measured are the
   // loader's own, however slowly the machine answers.
