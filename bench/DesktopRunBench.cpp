@@ -43,11 +43,13 @@ long RunDesktop(std::vector<std::string> args) {
 
 void Run(benchmark::State& state, const std::vector<std::string>& extra) {
   const fs::path folder = fs::temp_directory_path() / "pelorin-bench-desktop-pictures";
+  const fs::path runFolder = fs::temp_directory_path() / "pelorin-bench-desktop-run";
   long peak = 0;
   size_t pictures = 0;
   for (auto _ : state) {
     fs::remove_all(folder);
-    std::vector<std::string> args = {"--fast", "--port", "0", "--pictures", folder.string()};
+    fs::remove_all(runFolder);
+    std::vector<std::string> args = {"--fast", "--port", "0", "--pictures", folder.string(), "--run-dir", runFolder.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     const long rss = RunDesktop(args);
     if (rss < 0) return state.SkipWithError("pelorin-desktop failed (build it beside this program)");
@@ -55,6 +57,7 @@ void Run(benchmark::State& state, const std::vector<std::string>& extra) {
     pictures = static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
   fs::remove_all(folder);
+  fs::remove_all(runFolder);
   state.counters["peak_rss_kib"] = static_cast<double>(peak);
   state.counters["pictures"] = static_cast<double>(pictures);
   state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());

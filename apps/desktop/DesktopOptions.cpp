@@ -65,6 +65,12 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
     o.walkFile = value;
   } else if (option == "--data") {
     o.dataDir = value;
+  } else if (option == "--run-dir") {
+    if (value.empty()) o.error = "--run-dir needs a folder";
+    o.runDir = value;
+  } else if (option == "--cache") {
+    if (value.empty()) o.error = "--cache needs a folder";
+    o.cacheDir = value;
   } else if (option == "--pictures") {
     if (value.empty()) o.error = "--pictures needs a folder";
     o.picturesDir = value;
@@ -149,7 +155,13 @@ std::string DesktopUsage() {
       "  --scenario FILE  a JSON list of steps run in order after loading (below)\n"
       "  --report FILE    write the run's report as JSON\n"
       "  --start X,Z      where the simulated user starts (default: the floor's entrance)\n"
-      "  --data DIR       the read-only data folder (default: ../data beside the program)\n"
+      "  --data DIR       the read-only data folder, packaged bundles and files (default: ../data\n"
+      "                   beside the program); nothing is written there\n"
+      "  --run-dir DIR    where the run writes: the module's download cache, screenshots, state and\n"
+      "                   log, the in-process backend's database (default: a fresh folder under the\n"
+      "                   system's temporary folder, printed at the start and kept); new or empty\n"
+      "  --cache DIR      a download cache shared on purpose with other runs (the module empties it\n"
+      "                   when it quits, as a phone does)\n"
       "  --seed N         seed of the random source (default 1), so that a run replays\n"
       "  --pictures DIR   the AR view as NNN-event.png at each event of the timeline, and map.png,\n"
       "                   the floor plan with the content, the walked path and the cameras\n"

@@ -39,8 +39,14 @@ struct DesktopOptions {
   std::optional<Vec2> start;
   /// A recorded walk (pose file) the phone follows in place of the simulated user's eyes.
   std::string walkFile;
-  /// The read-only data folder (packaged bundles, content cache); empty: beside the program.
+  /// The read-only data folder (packaged bundles and files, never written); empty: beside the
+  /// program.
   std::string dataDir;
+  /// The folder everything the run writes goes into; empty: a fresh one under the system's
+  /// temporary folder. Kept after the run.
+  std::string runDir;
+  /// A download cache to share between runs; empty: the run folder's own.
+  std::string cacheDir;
   /// Where the AR view's pictures at each event and the floor plan go; empty: none.
   std::string picturesDir;
   /// The run as an MP4 at 30 frames per second of simulated time; empty: none.

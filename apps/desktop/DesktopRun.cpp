@@ -15,6 +15,7 @@
 #include "apps/desktop/FloorView.h"
 #include "apps/desktop/PhoneCamera.h"
 #include "apps/desktop/PhonePositioning.h"
+#include "apps/desktop/RunFolder.h"
 #include "apps/desktop/RunPictures.h"
 #include "apps/desktop/PanelRecord.h"
 #include "apps/desktop/RunReport.h"
@@ -50,32 +51,13 @@ constexpr float kWalkMarginMetres = 50;
 /// that what it names after them (screenshots) replays too.
 constexpr int64_t kSimulatedEpochMs = 1735689600000;
 
-/// A fresh folder for the run's writable data, removed afterwards.
-class RunFolder {
- public:
-  RunFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pelorin-desktop-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~RunFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  RunFolder(const RunFolder&) = delete;
-  RunFolder& operator=(const RunFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 /// The backend stand-in serving the sample airport from a fresh database, on its own threads.
 class InProcessBackend {
  public:
-  bool Start(const fs::path& exeDir, const fs::path& dbFolder, int port, std::string& error) {
+  bool Start(const fs::path& exeDir, const fs::path& db, int port, std::string& error) {
     backend_server::BackendOptions options = backend_server::DefaultBackendOptions(exeDir);
     options.port = port;
-    options.db = (dbFolder / "backend.sqlite").string();
+    options.db = db.string();
     server_ = std::make_unique<backend_server::BackendServer>(options);
     if (!server_->Start(error)) return false;
     thread_ = std::thread([this] { server_->Run(); });
@@ -94,11 +76,12 @@ class InProcessBackend {
 };
 
 
-ApplicationSettings Folders(const DesktopOptions& options, const fs::path& exeDir, const fs::path& runFolder) {
+/// The module's folders, all in the run folder.
+ApplicationSettings Folders(const RunFolder& folder) {
   ApplicationSettings s;
   s.platform = RuntimePlatform::LinuxPlayer;
-  s.dataPath = options.dataDir.empty() ? (exeDir.parent_path() / "data").string() : options.dataDir;
-  s.persistentDataPath = (runFolder / "persistent").string();
+  s.dataPath = folder.dataPath().string();
+  s.persistentDataPath = folder.persistentPath().string();
   s.streamingAssetsPath = s.dataPath + "/StreamingAssets";
   return s;
 }
@@ -113,7 +96,7 @@ Vec3 Entrance() {
 /// The frame loop with what the runner does around each frame.
 class Session {
  public:
-  Session(const DesktopOptions& options, World& world, std::string backendUrl,
+  Session(const DesktopOptions& options, const RunFolder& folder, World& world, std::string backendUrl,
           std::vector<std::unique_ptr<ScenarioStep>> steps, vps_server::VpsServer* vps)
       : options_(options),
         world_(world),
@@ -123,7 +106,7 @@ class Session {
         grants_(timeline_),
         renderer_(MakeRenderer(options, rendererWhy_)),
         pictures_(options, world, timeline_, renderer_.get(), rendererWhy_, floor_, [this] { return PhonePose(); }),
-        panels_(timeline_),
+        panels_(timeline_, folder),
         steps_(std::move(steps)) {
     if (options.positioning != DesktopOptions::Positioning::Vps) return;
     if (renderer_) camera_ = std::make_unique<PhoneCamera>(world, *renderer_, floor_, options.sensor, options.seed);
@@ -408,17 +391,18 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
     }
   }
   RunFolder folder;
-  if (folder.path().empty()) {
-    std::fprintf(stderr, "pelorin-desktop: cannot make a temporary folder\n");
+  const fs::path data = options.dataDir.empty() ? exeDir.parent_path() / "data" : fs::path(options.dataDir);
+  if (!folder.Make(options.runDir, error) || !folder.LinkData(data, options.cacheDir, error)) {
+    std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
     return 1;
   }
-  const fs::path logPath = exeDir.parent_path() / "pelorin-desktop.log";
+  const fs::path logPath = folder.logPath();
   // The module's log lines go to a file so the timeline stays readable.
   LogFile log(logPath.string(), "w");
   InProcessBackend backend;
   std::string backendUrl = options.backendUrl;
   if (backendUrl.empty()) {
-    if (!backend.Start(exeDir, folder.path(), options.port, error)) {
+    if (!backend.Start(exeDir, folder.backendDb(), options.port, error)) {
       std::fprintf(stderr, "pelorin-desktop: cannot start the backend on 127.0.0.1:%d: %s\n", options.port, error.c_str());
       return 1;
     }
@@ -431,7 +415,7 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
                  kVpsPorts[1], kVpsPorts[2], error.c_str());
     return 1;
   }
-  World world(Folders(options, exeDir, folder.path()));
+  World world(Folders(folder));
   PelorinSettings settings = PelorinSettings::Current();
   settings.debugServerUrl = backendUrl;
   if (!options.vpsHost.empty()) {
@@ -448,15 +432,17 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   world.LoadScene(SelectScene::kMainScene);
 
   Random::InitState(options.seed);
-  Session session(options, world, backendUrl, std::move(steps), vps.server());
+  Session session(options, folder, world, backendUrl, std::move(steps), vps.server());
   if (!options.walkFile.empty() && !session.UseWalk(options.walkFile, error)) {
     std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
     world.Shutdown();
     return 2;
   }
   JsonValue wall = JsonValue::MakeObject();
+  wall.Set("runDir", folder.path().string());
   wall.Set("backend", backendUrl);
   wall.Set("moduleLog", logPath.string());
+  session.timeline().Note("run folder " + folder.path().string() + " (the module's data, cache, state and log; kept)");
   session.timeline().Note("backend " + backendUrl + (options.backendUrl.empty() ? " (in-process stand-in)" : "") +
                           "; module log " + logPath.string());
   if (positioning) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "apps/desktop/RunFolder.h"
 #include "apps/desktop/Timeline.h"
 #include "ui/UIDrawLinePanel.h"
 #include "ui/UIPanelMgr.h"
@@ -38,7 +39,7 @@ void PanelRecord::AfterFrame() {
   if (auto* drawing = dynamic_cast<UIDrawLinePanel*>(panels->m_UIDrawLinePanel.Get())) {
     if (!drawing->path_Save.empty() && (screenshots_.empty() || screenshots_.back() != drawing->path_Save)) {
       screenshots_.push_back(drawing->path_Save);
-      timeline_.Add("screenshot " + drawing->path_Save);
+      timeline_.Add("screenshot " + folder_.Relative(drawing->path_Save));
     }
   }
 }
@@ -54,7 +55,7 @@ void PanelRecord::AddTo(JsonValue& report) const {
   }
   report.Set("storesShown", std::move(stores));
   JsonValue shots = JsonValue::MakeArray();
-  for (const std::string& path : screenshots_) shots.Push(path);
+  for (const std::string& path : screenshots_) shots.Push(folder_.Relative(path));
   report.Set("screenshots", std::move(shots));
 }
 

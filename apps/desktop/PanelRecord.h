@@ -8,14 +8,17 @@
 
 namespace pel::desktop {
 
+class RunFolder;
 class Timeline;
 
 class PanelRecord {
  public:
-  explicit PanelRecord(Timeline& timeline) : timeline_(timeline) {}
+  /// Screenshots are named relative to `folder`, the run's, so that runs compare equal.
+  PanelRecord(Timeline& timeline, const RunFolder& folder) : timeline_(timeline), folder_(folder) {}
   /// Looks at the panels; run after each frame.
   void AfterFrame();
-  /// Sets "storesShown" ([{"storeId", "storeName", "comments"}]) and "screenshots" (paths).
+  /// Sets "storesShown" ([{"storeId", "storeName", "comments"}]) and "screenshots" (paths in
+  /// the run folder).
   void AddTo(JsonValue& report) const;
 
  private:
@@ -24,8 +27,10 @@ class PanelRecord {
     int comments = 0;
   };
   Timeline& timeline_;
+  const RunFolder& folder_;
   std::vector<StoreShown> stores_;
   bool cardUp_ = false;
+  /// The module's own paths, as it wrote them.
   std::vector<std::string> screenshots_;
 };
 

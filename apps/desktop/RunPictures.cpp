@@ -24,15 +24,17 @@ std::string PictureName(const std::string& event) {
   return name;
 }
 
-/// The module's own screenshots (the report's "screenshots") copied into the pictures folder, as
-/// "screenshot-" + their names; returns the names written, or an error in `error`.
-std::vector<std::string> CopyScreenshots(const JsonValue& report, const std::string& folder, std::string& error) {
+/// The module's own screenshots (the report's "screenshots", in the run folder `runDir`) copied
+/// into the pictures folder, as "screenshot-" + their names; returns the names written, or an
+/// error in `error`.
+std::vector<std::string> CopyScreenshots(const JsonValue& report, const std::string& runDir, const std::string& folder,
+                                         std::string& error) {
   std::vector<std::string> copied;
   const JsonValue* shots = report.Find("screenshots");
   if (!shots || shots->kind() != JsonValue::Kind::Array) return copied;
   for (const JsonValue& shot : shots->items()) {
     if (shot.kind() != JsonValue::Kind::String) continue;
-    const std::filesystem::path from(shot.asString());
+    const std::filesystem::path from = std::filesystem::path(runDir) / shot.asString();
     const std::string name = "screenshot-" + from.filename().string();
     std::error_code ec;
     std::filesystem::copy_file(from, std::filesystem::path(folder) / name,
@@ -140,7 +142,9 @@ std::string RunPictures::Finish(const JsonValue& report, JsonValue& wall) {
   for (const std::string& name : pictures_ ? pictures_->pictures() : std::vector<std::string>()) names.Push(name);
   if (pictures_) {
     std::string why;
-    for (const std::string& name : CopyScreenshots(report, options_.picturesDir, why)) names.Push(name);
+    const JsonValue* runDir = wall.Find("runDir");
+    const std::string folder = runDir && runDir->kind() == JsonValue::Kind::String ? runDir->asString() : "";
+    for (const std::string& name : CopyScreenshots(report, folder, options_.picturesDir, why)) names.Push(name);
     if (error.empty()) error = why;
   }
   wall.Set("pictures", std::move(names));

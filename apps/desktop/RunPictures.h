@@ -45,9 +45,10 @@ class RunPictures {
   /// the person's walking. Returns the line that ends the run ("ok" once the window is closed),
   /// or empty.
   std::string AfterFrame();
-  /// Writes the last pictures and the floor plan, copies the screenshots `report` lists and
-  /// finishes the video; sets "renderer" and "pictures" in `wall` (the report's part that depends
-  /// on the machine and the options). Returns an error line, or empty.
+  /// Writes the last pictures and the floor plan, copies the screenshots `report` lists (in the
+  /// run folder `wall` names as "runDir") and finishes the video; sets "renderer" and "pictures"
+  /// in `wall` (the report's part that depends on the machine and the options). Returns an error
+  /// line, or empty.
   std::string Finish(const JsonValue& report, JsonValue& wall);
 
  private:

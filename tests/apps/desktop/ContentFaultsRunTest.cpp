@@ -11,6 +11,7 @@
 
 #include "tests/support/BackendProcess.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/FaultProxy.h"
 #include "tests/support/TestWorld.h"
 
@@ -46,8 +47,8 @@ class ContentFaultsRunTest : public ::testing::Test {
     const std::string report = (dir_ / "report.json").string();
     std::filesystem::remove(report);
     const auto start = std::chrono::steady_clock::now();
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--fast", "--until", "loaded", "--positioning", "simulated",
-                                                     "--seconds", "60", "--backend", proxy_.base(), "--report", report});
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir({"--fast", "--until", "loaded", "--positioning", "simulated",
+                                                     "--seconds", "60", "--backend", proxy_.base(), "--report", report}, dir_));
     std::string line;
     while (desktop.ReadLine(line, 120000)) {
     }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -22,7 +23,7 @@ class ContentPanelScenarioTest : public ::testing::Test {
 
   Json Run(const std::string& scenario) {
     const std::string report = (dir_ / "report.json").string();
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--scenario", scenario, "--fast", "--port", "0", "--report", report});
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir({"--scenario", scenario, "--fast", "--port", "0", "--report", report}, dir_));
     std::string line;
     while (desktop.ReadLine(line, 120000)) {
     }

@@ -8,6 +8,7 @@
 
 #include "tests/support/BackendProcess.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -26,8 +27,8 @@ class CouponScenarioTest : public ::testing::Test {
   /// Runs the shipped coupon scenario against `backend`; the report, or null when the run failed.
   Json RunScenario(const test::BackendProcess& backend) {
     const std::string report = (dir_ / "report.json").string();
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--fast", "--backend", backend.base(), "--scenario",
-                                                     std::string(PELORIN_SCENARIOS) + "/coupons.json", "--report", report});
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir({"--fast", "--backend", backend.base(), "--scenario",
+                                                     std::string(PELORIN_SCENARIOS) + "/coupons.json", "--report", report}, dir_));
     std::string line;
     while (desktop.ReadLine(line, 120000)) {
     }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/TestWorld.h"
 
@@ -38,7 +39,7 @@ class DesktopRunTest : public ::testing::Test {
       args.push_back("--port");
       args.push_back("0");
     }
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, args);
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir(args, dir_));
     RunResult result;
     std::string line;
     while (desktop.ReadLine(line, 120000)) result.lines.push_back(line);

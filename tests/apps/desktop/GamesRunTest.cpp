@@ -9,6 +9,7 @@
 
 #include "tests/support/BackendProcess.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/TestWorld.h"
 
@@ -32,8 +33,8 @@ TEST(GamesRunTest, TheGamesScenarioWinsTheRainAndThePuzzleLosesThenWinsTheKnifeG
   test::BackendProcess backend(dir, PELORIN_CONTENT_DIR);
   ASSERT_FALSE(backend.base().empty());
   const std::string report = (dir / "report.json").string();
-  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--fast", "--backend", backend.base(), "--scenario",
-                                                    std::string(PELORIN_SCENARIOS) + "/games.json", "--report", report});
+  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir({"--fast", "--backend", backend.base(), "--scenario",
+                                                    std::string(PELORIN_SCENARIOS) + "/games.json", "--report", report}, dir));
   std::string line;
   std::vector<std::string> lines;
   while (desktop.ReadLine(line, 240000)) lines.push_back(line);
@@ -69,8 +70,8 @@ TEST(GamesRunTest, TheRedPacketScenarioWinsEveryGameThenClaimsTheActivitysRedPac
   test::BackendProcess backend(dir, PELORIN_CONTENT_DIR);
   ASSERT_FALSE(backend.base().empty());
   const std::string report = (dir / "report.json").string();
-  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--fast", "--backend", backend.base(), "--scenario",
-                                                    std::string(PELORIN_SCENARIOS) + "/red-packet.json", "--report", report});
+  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir({"--fast", "--backend", backend.base(), "--scenario",
+                                                    std::string(PELORIN_SCENARIOS) + "/red-packet.json", "--report", report}, dir));
   std::string line;
   while (desktop.ReadLine(line, 240000)) {
   }

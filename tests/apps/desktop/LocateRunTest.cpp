@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -24,7 +25,7 @@ class LocateRunTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   int Run(std::vector<std::string> args, std::vector<std::string>& lines, std::string& errors) {
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, args);
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir(args, dir_));
     std::string line;
     while (desktop.ReadLine(line, 120000)) lines.push_back(line);
     const int status = desktop.Wait(10000);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -24,7 +25,7 @@ class MediaRunTest : public ::testing::Test {
   Json Run(std::vector<std::string> args) {
     const std::string report = (dir_ / "report.json").string();
     args.insert(args.end(), {"--fast", "--port", "0", "--report", report});
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, args);
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir(args, dir_));
     std::string line;
     while (desktop.ReadLine(line, 120000)) {
     }

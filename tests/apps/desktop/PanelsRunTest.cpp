@@ -9,6 +9,7 @@
 #include "engine/assets/ImageConversion.h"
 #include "engine/render/Texture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -29,8 +30,8 @@ void ExpectStrokeMiddle(const Texture& picture) {
 TEST(PanelsRunTest, TheShopCardTheTicketTheStrokeAndItsScreenshot) {
   const std::filesystem::path dir = test::MakeTempDir("pelorin-panels-run");
   const std::string report = (dir / "report.json").string();
-  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--fast", "--port", "0", "--report", report, "--scenario",
-                                                   std::string(PELORIN_SCENARIOS) + "/panels.json"});
+  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir({"--fast", "--port", "0", "--report", report, "--scenario",
+                                                   std::string(PELORIN_SCENARIOS) + "/panels.json"}, dir));
   std::string line;
   while (desktop.ReadLine(line, 120000)) {
   }
@@ -52,7 +53,10 @@ TEST(PanelsRunTest, TheShopCardTheTicketTheStrokeAndItsScreenshot) {
   EXPECT_EQ(r["grants"][0]["shown"], "餐饮满100减20");
 
   ASSERT_EQ(r["screenshots"].size(), 1u);
-  const std::string shot = r["screenshots"][0];
+  const std::filesystem::path shot =
+      std::filesystem::path(r["wall"]["runDir"].get<std::string>()) / r["screenshots"][0].get<std::string>();
+  EXPECT_EQ(r["screenshots"][0].get<std::string>().rfind("data/StreamingAssets/ScreenShot/p_w_picpath", 0), 0u)
+      << "in the run folder, named after the simulated clock's day and time";
   std::ifstream file(shot, std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
@@ -61,7 +65,6 @@ TEST(PanelsRunTest, TheShopCardTheTicketTheStrokeAndItsScreenshot) {
   ASSERT_EQ(picture.width, 1080);
   ASSERT_EQ(picture.height, 2340);
   ExpectStrokeMiddle(picture);
-  std::filesystem::remove(shot);
   std::filesystem::remove_all(dir);
 }
 
@@ -69,9 +72,9 @@ TEST(PanelsRunTest, TheScreenshotLandsInThePicturesFolderToo) {
   const std::filesystem::path dir = test::MakeTempDir("pelorin-panels-pictures");
   const std::string report = (dir / "report.json").string();
   const std::filesystem::path pictures = dir / "pictures";
-  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, {"--fast", "--port", "0", "--report", report, "--pictures",
+  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir({"--fast", "--port", "0", "--report", report, "--pictures",
                                                    pictures.string(), "--scenario",
-                                                   std::string(PELORIN_SCENARIOS) + "/panels.json"});
+                                                   std::string(PELORIN_SCENARIOS) + "/panels.json"}, dir));
   std::string line;
   while (desktop.ReadLine(line, 120000)) {
   }
@@ -82,7 +85,8 @@ TEST(PanelsRunTest, TheScreenshotLandsInThePicturesFolderToo) {
   std::ifstream in(report);
   const Json r = Json::parse(in);
   ASSERT_EQ(r["screenshots"].size(), 1u);
-  const std::filesystem::path shot = r["screenshots"][0].get<std::string>();
+  const std::filesystem::path shot =
+      std::filesystem::path(r["wall"]["runDir"].get<std::string>()) / r["screenshots"][0].get<std::string>();
   const std::string copy = "screenshot-" + shot.filename().string();
   EXPECT_EQ(r["wall"]["pictures"].back(), copy);
   auto read = [](const std::filesystem::path& path) {
@@ -98,7 +102,6 @@ TEST(PanelsRunTest, TheScreenshotLandsInThePicturesFolderToo) {
   ASSERT_TRUE(LoadImage(picture, original));
   ASSERT_EQ(picture.width, 540) << "the screen of a run with pictures";
   ExpectStrokeMiddle(picture);
-  std::filesystem::remove(shot);
   std::filesystem::remove_all(dir);
 }
 

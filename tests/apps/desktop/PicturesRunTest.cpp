@@ -14,6 +14,7 @@
 #include "engine/media/VideoStream.h"
 #include "engine/render/GlContext.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -47,7 +48,7 @@ class PicturesRunTest : public ::testing::Test {
   /// Runs the runner with `args`, a report and a free backend port; the exit status.
   int Run(std::vector<std::string> args) {
     args.insert(args.end(), {"--port", "0", "--report", (dir_ / "report.json").string()});
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, args);
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir(args, dir_));
     std::string line;
     lines_.clear();
     while (desktop.ReadLine(line, 120000)) lines_.push_back(line);

@@ -1,0 +1,17 @@
+#pragma once
+// Desktop runs in tests write into folders of the test's own, removed with it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pel::test {
+
+/// `args` with "--run-dir" and a folder under `dir` that no run has used yet.
+inline std::vector<std::string> WithRunDir(std::vector<std::string> args, const std::filesystem::path& dir) {
+  static int runs = 0;
+  args.push_back("--run-dir");
+  args.push_back((dir / ("run-" + std::to_string(++runs))).string());
+  return args;
+}
+
+}  // namespace pel::test
