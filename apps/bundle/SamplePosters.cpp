@@ -103,9 +103,9 @@ void Notices(PicturePainter& painter, Random& r, float w, float h, float ppm) {
     painter.Text(text, {plate.x + 4, plate.y + 4}, static_cast<int>(0.06f * ppm), {0.1f, 0.1f, 0.1f, 1});
     if (r.Unit() < 0.5f) CodeBlock(painter, r, {plate.x + plate.width - 0.12f * ppm, plate.y + plate.height - 0.12f * ppm}, 0.08f * ppm);
   }
-  // Scuffs and screw heads: fine marks for a camera close to the wall.
-  const int marks = static_cast<int>(w * h / (ppm * ppm) * 6);
-  for (int i = 0; i < marks; ++i) painter.Disc({r.Between(0, w), r.Between(0, h)}, r.Between(1.0f, 3.0f), Gray(r, 0.1f, 0.4f));
+  // Scuffs and screw heads for a camera close to the wall, faint: alike everywhere.
+  const int marks = static_cast<int>(w * h / (ppm * ppm) * 3);
+  for (int i = 0; i < marks; ++i) painter.Disc({r.Between(0, w), r.Between(0, h)}, r.Between(1.0f, 3.0f), Gray(r, 0.45f, 0.6f));
 }
 
 }  // namespace

@@ -8,25 +8,30 @@
 namespace pel::content {
 namespace {
 
-/// A painted mark: a ring, a bar, an arrow or a numbered box.
+/// A painted mark: a ring, a bar, an arrow, a numbered box or a numbered disc, each of its own
+/// colour and size, so that no stretch of floor looks like another.
 void FloorMark(PicturePainter& painter, Random& r, Vec2 c, float ppm, Vec4 floor) {
   Vec4 colour = Bright(r);
-  float size = r.Between(0.5f, 1.2f) * ppm;
-  switch (r.Below(4)) {
+  float size = r.Between(0.3f, 0.7f) * ppm;
+  const std::string code = std::string(1, static_cast<char>('A' + r.Below(20))) + std::to_string(1 + r.Below(99));
+  switch (r.Below(5)) {
     case 0:
       painter.Disc(c, size, colour);
-      painter.Disc(c, size * 0.6f, floor);
+      painter.Disc(c, size * r.Between(0.4f, 0.7f), floor);
       break;
     case 1:
-      painter.Line(c - Vec2(size * 1.5f, 0), c + Vec2(size * 1.5f, 0), size * 0.4f, colour);
+      painter.Line(c - Vec2(size * 1.5f, r.Between(-1, 1) * size), c + Vec2(size * 1.5f, r.Between(-1, 1) * size), size * 0.3f, colour);
       break;
     case 2:
       painter.Triangle(c + Vec2(0, -size), c + Vec2(size, size), c + Vec2(-size, size), colour);
       break;
+    case 3:
+      painter.Disc(c, size, colour);
+      CentredText(painter, code, c, static_cast<int>(size * 0.8f), size * 1.6f, {1, 1, 1, 1});
+      break;
     default:
-      painter.FillRect({c.x - size, c.y - size * 0.6f, size * 2, size * 1.2f}, colour);
-      CentredText(painter, std::string(1, static_cast<char>('A' + r.Below(8))) + std::to_string(1 + r.Below(60)), c,
-                  static_cast<int>(size), size * 1.8f, {1, 1, 1, 1});
+      painter.FillRect({c.x - size * 1.2f, c.y - size * 0.6f, size * 2.4f, size * 1.2f}, colour);
+      CentredText(painter, code, c, static_cast<int>(size), size * 2.2f, {1, 1, 1, 1});
   }
 }
 
@@ -55,13 +60,14 @@ Texture MakeFloorSurface(float widthMetres, float depthMetres, float ppm, uint32
     }
     y += rowHeight;
   }
-  const int speckles = static_cast<int>(widthMetres * depthMetres * 10);
+  // Faint speckles: a stone's grain, too alike to tell places apart, so kept below the marks.
+  const int speckles = static_cast<int>(widthMetres * depthMetres * 3);
   for (int i = 0; i < speckles; ++i) {
-    float v = r.Unit() < 0.5f ? 0.3f : 0.95f;
+    float v = r.Unit() < 0.5f ? 0.62f : 0.86f;
     painter.Disc({r.Between(0, w), r.Between(0, h)}, r.Between(0.6f, 1.8f), {v, v, v * 0.95f, 1});
   }
-  for (float cy = 2 * ppm; cy < h; cy += 4 * ppm) {
-    for (float cx = 2 * ppm; cx < w; cx += 4 * ppm) FloorMark(painter, r, {cx + r.Between(-1, 1) * ppm, cy + r.Between(-1, 1) * ppm}, ppm, floor);
+  for (float cy = 1.2f * ppm; cy < h; cy += 2.4f * ppm) {
+    for (float cx = 1.2f * ppm; cx < w; cx += 2.4f * ppm) FloorMark(painter, r, {cx + r.Between(-0.7f, 0.7f) * ppm, cy + r.Between(-0.7f, 0.7f) * ppm}, ppm, floor);
   }
   return t;
 }
