@@ -71,13 +71,13 @@ VpsAnswer Answer(const pelorin::vpas::FrameRequest& request, SessionStore& sessi
 VpsAnswer FrameCalls::TrackFrame(const std::string& body) {
   pelorin::vpas::FrameRequest request;
   if (!request.ParseFromString(body)) return PlainError(400, "the body is not a frame request");
-  return Answer(request, sessions_, localiser_, options_, false);
+  return Answer(request, sessions_, *localiser_, options_, false);
 }
 
 VpsAnswer FrameCalls::GetLocation(const std::string& body) {
   pelorin::vpas::LocationRequest request;
   if (!request.ParseFromString(body) || !request.has_frame()) return PlainError(400, "the body is not a location request");
-  return Answer(request.frame(), sessions_, localiser_, options_, true);
+  return Answer(request.frame(), sessions_, *localiser_, options_, true);
 }
 
 }  // namespace pel::vps_server

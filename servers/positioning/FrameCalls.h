@@ -12,7 +12,10 @@ namespace pel::vps_server {
 class FrameCalls {
  public:
   FrameCalls(SessionStore& sessions, Localiser& localiser, const VpsOptions& options)
-      : sessions_(sessions), localiser_(localiser), options_(options) {}
+      : sessions_(sessions), localiser_(&localiser), options_(options) {}
+
+  /// The localiser that answers from now on (set before serving begins).
+  void Use(Localiser& localiser) { localiser_ = &localiser; }
 
   /// 400 for a body that is not a frame request or a pose that is not finite, 404 for an
   /// unknown session, 503 for a lost answer or an unreachable store; else an Answer message.
@@ -22,7 +25,7 @@ class FrameCalls {
 
  private:
   SessionStore& sessions_;
-  Localiser& localiser_;
+  Localiser* localiser_;
   const VpsOptions& options_;
 };
 

@@ -38,6 +38,8 @@ class Localiser {
   virtual ~Localiser() = default;
   /// Called from request threads, possibly at the same time.
   virtual LocaliserAnswer Locate(const LocaliserFrame& frame) = 0;
+  /// False when the localiser has no map for `mapId`: sessions on it are refused.
+  virtual bool Covers(int64_t /*mapId*/) const { return true; }
 };
 
 }  // namespace pel::vps_server

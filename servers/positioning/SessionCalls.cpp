@@ -83,6 +83,7 @@ VpsAnswer SessionCalls::CreateSession(const std::string& body) {
   if (!request) return failure;
   const int64_t mapId = request->parameters.contains("map_id") ? IntegerMember(*request, "map_id")
                                                                : IntegerMember(*request, "poi_id");
+  if (!localiser_.Covers(mapId)) return JsonError(404, "no map for map id " + std::to_string(mapId));
   StoreResult<Session> opened = sessions_.Open(mapId, MemberText(*request, "phonetype"));
   if (opened.outcome != StoreOutcome::Done) return StoreFailure(opened.outcome, "");
   JsonValue data = JsonValue::MakeObject();

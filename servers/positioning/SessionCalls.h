@@ -4,6 +4,7 @@
 #include <string>
 
 #include "servers/positioning/CallAnswer.h"
+#include "servers/positioning/Localiser.h"
 #include "servers/positioning/LogCollector.h"
 #include "servers/positioning/SessionStore.h"
 #include "servers/positioning/VpsOptions.h"
@@ -12,10 +13,12 @@ namespace pel::vps_server {
 
 class SessionCalls {
  public:
-  SessionCalls(SessionStore& sessions, LogCollector& log, const VpsOptions& options)
-      : sessions_(sessions), log_(log), options_(options) {}
+  /// Sessions are opened only on maps `localiser` covers.
+  SessionCalls(SessionStore& sessions, LogCollector& log, const Localiser& localiser, const VpsOptions& options)
+      : sessions_(sessions), log_(log), localiser_(localiser), options_(options) {}
 
-  /// Any of the session bodies (AR key, map version, open map, map id): {"data":{"session_id"}}.
+  /// Any of the session bodies (AR key, map version, open map, map id): {"data":{"session_id"}};
+  /// 404 for a map the localiser has no map of.
   VpsAnswer CreateSession(const std::string& body);
   /// The release: 404 when the session is not open.
   VpsAnswer DestroySession(const std::string& body);
@@ -36,6 +39,7 @@ class SessionCalls {
  private:
   SessionStore& sessions_;
   LogCollector& log_;
+  const Localiser& localiser_;
   const VpsOptions& options_;
 };
 

@@ -1,5 +1,7 @@
 #include "servers/positioning/VpsOptions.h"
 
+#include "servers/positioning/visual/MapCommands.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -114,6 +116,12 @@ const std::map<std::string, Setter>& Setters() {
        }},
       {"--seed", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--seed", v, 0u, o.localiser.seed); }},
       {"--work-ms", [](VpsOptions& o, const std::string& v) { return ReadAtLeast("--work-ms", v, 0, o.localiser.workMs); }},
+      {"--localiser", [](VpsOptions& o, const std::string& v) {
+         if (v != "test" && v != "visual") return std::string("--localiser takes \"visual\" or \"test\", not \"") + v + "\"";
+         o.localiserKind = v == "visual" ? LocaliserKind::Visual : LocaliserKind::Test;
+         return std::string();
+       }},
+      {"--maps", [](VpsOptions& o, const std::string& v) { o.mapsFolder = v; return std::string(); }},
   };
   return setters;
 }
@@ -149,10 +157,9 @@ ParsedVpsOptions ParseVpsOptions(const std::vector<std::string>& args, VpsOption
 }
 
 const char* VpsUsage() {
-  return "usage: pelorin-vps [options]\n"
+  static const std::string usage = std::string("usage: pelorin-vps [options]\n") + MapCommandsUsage() +
          "The positioning server stand-in: signed session calls, camera parameters, frame and location\n"
-         "requests (protocol buffers) answered by the test localiser, the map-id lookup and the log\n"
-         "collector.\n"
+         "requests (protocol buffers) answered by a localiser, the map-id lookup and the log collector.\n"
          "\n"
          "Ports (0 for any free one):\n"
          "  --bind ADDR          address to listen on (default 127.0.0.1)\n"
@@ -186,6 +193,13 @@ const char* VpsUsage() {
          "  --max-report-bytes N largest report the collector takes, 413 beyond (default 65536)\n"
          "  --max-log-bytes N    reports kept together, the oldest dropped (default 67108864)\n"
          "\n"
+         "Localisers:\n"
+         "  --localiser KIND     test (default): a frame's map pose from its tracking pose and the\n"
+         "                       offset below; visual: from the frame's pixels against the maps of\n"
+         "                       --maps, sessions on a map id without a map are refused (404)\n"
+         "  --maps DIR           the visual localiser's map files (*.map, made by build-map), one per\n"
+         "                       map id\n"
+         "\n"
          "Test localiser (answers a frame's map pose from its tracking pose):\n"
          "  --offset X,Y,Z,YAW   the tracking frame (y up) in the map frame (y down): turned upside\n"
          "                       down, a turn of YAW degrees about y, then a shift in metres\n"
@@ -199,6 +213,7 @@ const char* VpsUsage() {
          "                       (default 0; for loads)\n"
          "\n"
          "  --help               this text\n";
+  return usage.c_str();
 }
 
 }  // namespace pel::vps_server

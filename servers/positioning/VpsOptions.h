@@ -28,6 +28,14 @@ struct TestLocaliserOptions {
   unsigned seed = 1;
 };
 
+/// Which localiser answers frames.
+enum class LocaliserKind {
+  /// From the frame's tracking pose and a known offset (tests, exact answers).
+  Test,
+  /// From the frame's pixels against the maps of --maps.
+  Visual,
+};
+
 struct VpsOptions {
   std::string bind = "127.0.0.1";
   /// Session calls, camera parameters, frames and locations. 0 picks a free port (all three).
@@ -64,6 +72,9 @@ struct VpsOptions {
   std::string building = "SHA";
   std::string floor = "F2";
   TestLocaliserOptions localiser;
+  LocaliserKind localiserKind = LocaliserKind::Test;
+  /// The visual localiser's map files ("*.map", one per map id).
+  std::string mapsFolder;
 };
 
 struct ParsedVpsOptions {

@@ -17,6 +17,7 @@
 #include "servers/positioning/RedisSessionStore.h"
 #include "servers/positioning/SessionCalls.h"
 #include "servers/positioning/TestLocaliser.h"
+#include "servers/positioning/visual/VisualLocaliser.h"
 
 namespace pel::vps_server {
 namespace {
@@ -126,6 +127,8 @@ struct VpsServer::Impl {
   VpsOptions options;
   std::unique_ptr<SessionStore> sessions;
   TestLocaliser localiser;
+  /// With --localiser visual, answers in the test localiser's place.
+  std::unique_ptr<VisualLocaliser> visual;
   FrameCalls frames;
   std::unique_ptr<LogCollector> log;
   std::unique_ptr<SessionCalls> calls;
@@ -173,7 +176,22 @@ bool VpsServer::Start(std::string& error) {
     error = e.what();
     return false;
   }
-  impl_->calls = std::make_unique<SessionCalls>(*impl_->sessions, *impl_->log, o);
+  if (o.localiserKind == LocaliserKind::Visual) {
+    if (o.mapsFolder.empty()) {
+      error = "--localiser visual needs --maps DIR";
+      return false;
+    }
+    std::shared_ptr<MapLibrary> maps = MapLibrary::Load(o.mapsFolder, error);
+    if (!maps) return false;
+    if (maps->size() == 0) {
+      error = "--maps " + o.mapsFolder + " holds no map files (*.map)";
+      return false;
+    }
+    impl_->visual = std::make_unique<VisualLocaliser>(std::move(maps));
+    impl_->frames.Use(*impl_->visual);
+  }
+  const Localiser& answering = impl_->visual ? static_cast<const Localiser&>(*impl_->visual) : impl_->localiser;
+  impl_->calls = std::make_unique<SessionCalls>(*impl_->sessions, *impl_->log, answering, o);
   const std::array<std::pair<HttpFront*, int>, 3> wanted = {
       {{&impl_->positioning.http, o.port}, {&impl_->mapId.http, o.mapIdPort}, {&impl_->collector.http, o.logPort}}};
   for (const auto& [http, port] : wanted) {

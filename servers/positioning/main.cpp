@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "servers/positioning/VpsServer.h"
+#include "servers/positioning/visual/MapCommands.h"
 
 int main(int argc, char** argv) {
   using namespace pel::vps_server;
-  ParsedVpsOptions parsed = ParseVpsOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "build-map") return RunBuildMap({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "eval") return RunEvaluation({args.begin() + 1, args.end()});
+  ParsedVpsOptions parsed = ParseVpsOptions(args);
   if (parsed.help) {
     std::fputs(VpsUsage(), stdout);
     return 0;
