@@ -9,6 +9,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ImageConversion.h"
 #include "engine/core/Debug.h"
+#include "engine/core/PendingFile.h"
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
 #include "engine/text/Blank.h"
@@ -40,11 +41,6 @@ bool ReadFile(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -86,10 +82,16 @@ void ResourceManager::LoadImage(const std::string& serverPath, PictureCallback S
   std::string local = saveFilePath + *name;
   std::error_code ec;
   if (fs::is_regular_file(local, ec)) {
-    LoadLocalImage(local, std::move(SucceedCallBack));
-  } else {
-    StartRoutine(LoadRemoteImage(serverPath, local, std::move(SucceedCallBack)));
+    if (std::shared_ptr<Texture> picture = LoadTexture2DByIO(local)) {
+      if (SucceedCallBack) SucceedCallBack(picture);
+      Debug::LogError("________ 本地加载成功 url : " + local);
+      return;
+    }
+    // A file a failed run left behind is no picture: fetched again, once.
+    Debug::LogError("the cached picture " + local + " cannot be read: downloading it again");
+    fs::remove(local, ec);
   }
+  StartRoutine(LoadRemoteImage(serverPath, local, std::move(SucceedCallBack)));
 }
 
 std::shared_ptr<Texture> ResourceManager::LoadTexture2DByIO(const std::string& _url) {
@@ -128,7 +130,25 @@ Routine ResourceManager::LoadRemoteImage(std::string serverPath, std::string loc
   }
   if (SucceedCallBack) SucceedCallBack(picture);
   // The caller already has the picture; a cache that cannot be written only costs a download.
-  if (!WriteFile(localPath, response.body)) Debug::LogError("________ 下载图片过程中有错误");
+  PendingFile file(localPath, response.body);
+  if (!file.Commit()) CacheNotWritable(file.error());
+}
+
+void ResourceManager::CacheNotWritable(const std::string& why) {
+  Debug::LogError(why);
+  if (!cacheWritable_) return;
+  cacheWritable_ = false;
+  Debug::LogError("the download cache " + saveFilePath + " is not writable: downloads are used from memory");
+}
+
+std::shared_ptr<AssetBundle> ResourceManager::OpenDownload(const PendingFile& file, const std::string& bytes) {
+  if (file.written()) return AssetBundle::LoadFromFile(file.temporaryPath());
+  CacheNotWritable(file.error());
+  return AssetBundle::LoadFromMemory(bytes);
+}
+
+void ResourceManager::KeepDownload(PendingFile& file) {
+  if (file.written() && !file.Commit()) CacheNotWritable(file.error());
 }
 
 std::string ResourceManager::ModelCachePath(const std::string& url) const { return saveFilePath + ModelCacheName(url); }
@@ -137,19 +157,20 @@ Routine ResourceManager::LoadPropModle(std::string url, SceneListItem item, Prop
   if (IsBlank(url)) co_return;
   std::error_code ec;
   if (GlobalDataTools::Instance().modleDic.count(url) || fs::is_regular_file(ModelCachePath(url), ec)) {
-    LoadLocalProp(url, item, action);
-    co_return;
+    if (LoadLocalProp(url, item, action)) co_return;
+    Debug::LogError("the cached bundle of " + url + " cannot be opened: downloading it again");
+    fs::remove(ModelCachePath(url), ec);
   }
   Routine download = LoadNetWorkProp(url, item, action);
   co_await download;
 }
 
-void ResourceManager::LoadLocalProp(const std::string& url, const SceneListItem& item, const PropCallback& action) {
+bool ResourceManager::LoadLocalProp(const std::string& url, const SceneListItem& item, const PropCallback& action) {
   auto& dic = GlobalDataTools::Instance().modleDic;
   if (auto it = dic.find(url); it != dic.end()) {
     Debug::LogError("本地Dic缓存道具加载成功:" + it->second->name());
     if (action) action(it->second, item);
-    return;
+    return true;
   }
   Debug::LogError(url);
   auto bundle = AssetBundle::LoadFromFile(ModelCachePath(url));
@@ -160,11 +181,12 @@ void ResourceManager::LoadLocalProp(const std::string& url, const SceneListItem&
   if (bundle) bundle->Unload(false);
   if (!asset) {
     Debug::LogError("本地缓存道具加载失败:" + url);
-    return;
+    return false;
   }
   Debug::LogError("本地缓存道具加载成功:" + asset->name());
   dic.try_emplace(url, asset);
   if (action) action(asset, item);
+  return true;
 }
 
 Routine ResourceManager::Download(std::string url, const char* failureLog, std::shared_ptr<HttpResponse> answer) {
@@ -210,17 +232,17 @@ Routine ResourceManager::LoadNetWorkProp(std::string url, SceneListItem item, Pr
   Routine download = Download(url, "网络加载道具模型失败！", answer);
   co_await download;
   if (Refused(*answer, "网络加载道具模型失败！", {url, name, "", false})) co_return;
-  if (!WriteFile(path, answer->body)) Debug::LogError("cannot write " + path);
-  auto bundle = AssetBundle::LoadFromFile(path);
+  PendingFile file(path, answer->body);
+  auto bundle = OpenDownload(file, answer->body);
   std::vector<std::string> names = bundle ? bundle->GetAllAssetNames() : std::vector<std::string>{};
   std::shared_ptr<GameObject> asset = names.empty() ? nullptr : bundle->LoadAsset(names.front());
   if (!asset) {
     Debug::LogError("网络加载道具模型失败！");
     Debug::LogError("not a model bundle: " + url);
-    fs::remove(path, ec);
     Tell({url, name, "not a model bundle (" + std::to_string(answer->body.size()) + " bytes)", false});
     co_return;
   }
+  KeepDownload(file);
   asset->SetName(name);
   GlobalDataTools::Instance().modleDic.try_emplace(url, asset);
   if (action) action(asset, item);
@@ -246,21 +268,19 @@ Routine ResourceManager::LoadNetWorkGround(std::string url, std::function<void()
 
 bool ResourceManager::PlaceGround(const std::string& url, const HttpResponse& answer) {
   if (Refused(answer, "网络加载地图模型失败！", {url, "", "", true})) return false;
-  const std::string path = ModelCachePath(url);
-  std::error_code ec;
-  if (!WriteFile(path, answer.body)) Debug::LogError("cannot write " + path);
-  auto bundle = AssetBundle::LoadFromFile(path);
+  PendingFile file(ModelCachePath(url), answer.body);
+  auto bundle = OpenDownload(file, answer.body);
   std::shared_ptr<GameObject> ground = bundle ? bundle->LoadAsset("Ground") : nullptr;
   if (!ground) {
     Debug::LogError("网络加载地图模型失败！");
     Debug::LogError("not a floor model bundle: " + url);
-    fs::remove(path, ec);
     // Each try opens the bundle again; one left open would stay listed for the run.
     if (bundle) bundle->Unload(true);
     const char* what = bundle ? "its \"Ground\" model does not load" : "not a bundle";
     Tell({url, "", std::string(what) + " (" + std::to_string(answer.body.size()) + " bytes)", true});
     return false;
   }
+  KeepDownload(file);
   GameObject* root = GameObject::Instantiate(*ground, ground->transform().localPosition(), IdentityQuat());
   GlobalDataTools& tools = GlobalDataTools::Instance();
   tools.modleMapMgr = Ref<GameObject>(root);

@@ -12,6 +12,8 @@
 namespace pel {
 
 struct HttpResponse;
+class AssetBundle;
+class PendingFile;
 
 /// A download the manager could not use.
 struct RefusedContent {
@@ -54,8 +56,9 @@ class ResourceManager : public Behaviour<ResourceManager> {
 
   /// A prop's model template from memory, the cache or the network; nothing for a blank URL.
   Routine LoadPropModle(std::string url, SceneListItem item, PropCallback action);
-  /// The cached bundle's first asset (or the template already in memory).
-  void LoadLocalProp(const std::string& url, const SceneListItem& item, const PropCallback& action);
+  /// The cached bundle's first asset (or the template already in memory); false when the cached
+  /// file cannot be opened.
+  bool LoadLocalProp(const std::string& url, const SceneListItem& item, const PropCallback& action);
   /// Downloads the bundle, caches it and hands over its first asset named after the item.
   /// A network failure is retried without limit, waiting 0.5 s, then twice as long each time
   /// up to 30 s.
@@ -70,14 +73,24 @@ class ResourceManager : public Behaviour<ResourceManager> {
 
   /// Deletes the files lying directly in the folder, except names ending in ".meta".
   void DeleteAllFile(const std::string& fullPath);
+  /// False once a download could not be kept in the cache folder (it is then used from memory).
+  bool cacheWritable() const { return cacheWritable_; }
 
  private:
   void OnQuit();
   /// The floor model from a downloaded answer made the map content root; false (logged and
   /// told) when the answer is refused.
   bool PlaceGround(const std::string& url, const HttpResponse& answer);
+  /// Logs why; the first time, also that the cache cannot keep downloads.
+  void CacheNotWritable(const std::string& why);
+  /// The bundle just downloaded: read back from its pending cache file, else from `bytes`.
+  std::shared_ptr<AssetBundle> OpenDownload(const PendingFile& file, const std::string& bytes);
+  /// Gives a download that opened its place in the cache.
+  void KeepDownload(PendingFile& file);
   /// Downloads `url` until an answer comes, with the growing pause between failures.
   Routine Download(std::string url, const char* failureLog, std::shared_ptr<HttpResponse> answer);
+
+  bool cacheWritable_ = true;
 };
 
 }  // namespace pel

@@ -167,6 +167,11 @@ void LoadWatcher::AfterFrame() {
     barPercent_ = percent;
     timeline_.Add("loading bar " + std::to_string(percent) + "%");
   }
+  ResourceManager* resources = GameObject::FindObjectOfType<ResourceManager>();
+  if (!cacheNoted_ && resources && !resources->cacheWritable()) {
+    cacheNoted_ = true;
+    timeline_.Add("the download cache " + resources->saveFilePath + " is not writable: downloads are used from memory");
+  }
   UIMgr* ui = UIMgr::Instance();
   if (!loaded_ && ui && ui->gameIsInit) {
     loaded_ = true;

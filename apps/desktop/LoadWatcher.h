@@ -51,6 +51,7 @@ class LoadWatcher {
   int scene_ = -1;
   int barPercent_ = -1;
   bool loaded_ = false;
+  bool cacheNoted_ = false;
   std::string fatal_;
 };
 

@@ -1,14 +1,13 @@
 #include "engine/core/IntStore.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
-#include <unistd.h>
 
 #include "engine/core/Debug.h"
+#include "engine/core/PendingFile.h"
 
 namespace pel {
 
@@ -44,25 +43,9 @@ bool IntStore::Save() const {
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   nlohmann::json j = nlohmann::json::object();
   for (const auto& [key, value] : values_) j[key] = value;
-  std::string text = j.dump(1);
-  std::string temp = path_ + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    Debug::LogError("IntStore: cannot write " + temp);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) {
-    fs::rename(temp, target, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    fs::remove(temp, ec);
-    Debug::LogError("IntStore: cannot save " + path_);
-  }
+  std::string error;
+  const bool ok = WriteFileWhole(path_, j.dump(1), &error);
+  if (!ok) Debug::LogError("IntStore: cannot save " + path_ + ": " + error);
   return ok;
 }
 

@@ -15,8 +15,7 @@ class IntStore {
   void SetInt(const std::string& key, int value);
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   void DeleteKey(const std::string& key) { values_.erase(key); }
-  /// Writes all values atomically (temporary file, then rename): a crash mid-write leaves the
-  /// previous file whole. Returns false, with a log line, if it could not be written.
+  /// Writes all values through a PendingFile: a crash mid-write leaves the previous file whole. Returns false, with a log line, if it could not be written.
   bool Save() const;
   const std::string& path() const { return path_; }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include "servers/http/HttpFront.h"
 #include "servers/positioning/FrameCalls.h"
 #include "servers/positioning/LogCollector.h"
+#include "servers/positioning/RequestJournal.h"
 #include "servers/positioning/MemorySessionStore.h"
 #include "servers/positioning/RedisSessionStore.h"
 #include "servers/positioning/SessionCalls.h"
@@ -29,9 +29,6 @@ using http_server::ServerResponse;
 
 // A 1280 x 720 gray frame compresses to well under a megabyte.
 constexpr size_t kMaxBodyBytes = 8 << 20;
-
-// Frame requests carry pictures: the journal keeps only the newest ones.
-constexpr size_t kJournalLength = 256;
 
 ServerResponse Response(const VpsAnswer& answer) { return {answer.status, answer.contentType, answer.body, {}}; }
 
@@ -58,16 +55,15 @@ std::string UrlHost(const std::string& address) {
   return address.find(':') != std::string::npos ? "[" + address + "]" : address;
 }
 
-struct Journal {
-  void Add(const ServerRequest& request, int status) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (requests.size() >= kJournalLength) requests.pop_front();
-    requests.push_back({request.path, request.body, request.Header("Content-Type"), request.Header("Accept"), status});
-  }
+// Headers are the client's to make long; the journal keeps what a test or a report reads of them.
+std::string Short(std::string text) { return text.size() > 256 ? text.substr(0, 256) : text; }
 
-  mutable std::mutex mutex;
-  std::deque<ReceivedRequest> requests;
-};
+void Record(RequestJournal& journal, const ServerRequest& request, int status) {
+  const bool frame = request.path.ends_with("/trackframe") || request.path.ends_with("/getlocation");
+  journal.Add({request.path, request.body, 0, Short(request.Header("Content-Type")), Short(request.Header("Accept")),
+               status},
+              frame);
+}
 
 /// One port: its calls and the HTTP front serving them. POST calls read the body; GET calls
 /// (and HEAD) take none.
@@ -75,7 +71,7 @@ struct Listener {
   using PostCall = std::function<VpsAnswer(const std::string& body)>;
   using GetCall = std::function<VpsAnswer(const std::string& query)>;
 
-  Listener(std::string name, Journal& j, int workers)
+  Listener(std::string name, RequestJournal& j, int workers)
       : journal(j),
         http(
             std::move(name), Limits(workers), [this](const ServerRequest& r) { return Answer(r); }, ErrorPage) {}
@@ -86,7 +82,7 @@ struct Listener {
       auto call = posts.find(request.path);
       if (call != posts.end()) {
         const VpsAnswer answer = call->second(request.body);
-        journal.Add(request, answer.status);
+        Record(journal, request, answer.status);
         return Response(answer);
       }
     } else if (request.method == "GET" || request.method == "HEAD") {
@@ -96,7 +92,7 @@ struct Listener {
     return Response(JsonError(404, "no call at " + request.method + " " + request.path));
   }
 
-  Journal& journal;
+  RequestJournal& journal;
   std::map<std::string, PostCall> posts;
   std::map<std::string, GetCall> gets;
   HttpFront http;
@@ -132,7 +128,7 @@ struct VpsServer::Impl {
   FrameCalls frames;
   std::unique_ptr<LogCollector> log;
   std::unique_ptr<SessionCalls> calls;
-  Journal journal;
+  RequestJournal journal;
   // Workers only run calls (the front's own thread reads and writes): frames may wait out the
   // test localiser's latency, while the lookup and the collector answer at once.
   Listener positioning{"vps", journal, 0};
@@ -221,8 +217,7 @@ std::string VpsServer::logUrl() const {
 TestLocaliser& VpsServer::localiser() { return impl_->localiser; }
 
 std::vector<ReceivedRequest> VpsServer::received() const {
-  std::lock_guard<std::mutex> lock(impl_->journal.mutex);
-  return {impl_->journal.requests.begin(), impl_->journal.requests.end()};
+  return impl_->journal.Entries();
 }
 
 bool VpsServer::Run() {

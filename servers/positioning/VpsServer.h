@@ -14,7 +14,10 @@ class TestLocaliser;
 /// One request as the server received it (kept for tests and the desktop runner's report).
 struct ReceivedRequest {
   std::string path;
+  /// Kept only for a request that was not refused (400, 401), and for the newest few frames.
   std::string body;
+  /// The size of the body as it arrived.
+  size_t bodyBytes = 0;
   std::string contentType;
   std::string accept;
   int status = 0;
@@ -36,7 +39,7 @@ class VpsServer {
   std::string mapIdUrl() const;
   std::string logUrl() const;
   TestLocaliser& localiser();
-  /// Every POST so far, oldest first.
+  /// The POSTs answered lately (thousands), oldest first.
   std::vector<ReceivedRequest> received() const;
   /// Serves until Stop; false when serving could not begin.
   bool Run();

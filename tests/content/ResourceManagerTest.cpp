@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "apps/bundle/BundleFiles.h"
@@ -17,6 +18,7 @@
 #include "engine/core/Debug.h"
 #include "engine/net/Http.h"
 #include "tests/support/BackendProcess.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -64,6 +66,21 @@ class ResourceManagerTest : public ::testing::Test {
     SceneListItem item;
     item.sceneInfo.sceneDesc = sceneDesc;
     return item;
+  }
+
+  static std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::string Served(const std::string& path) { return Read(std::filesystem::path(PELORIN_CONTENT_DIR) / path); }
+  std::vector<std::string> CacheFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(manager_->saveFilePath)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
   }
 
   static inline std::filesystem::path suiteDir_;
@@ -305,6 +322,61 @@ TEST_F(ResourceManagerTest, ADeadServerIsRetriedWithGrowingPausesUntilItComesBac
   RunUntil([&] { return chest != nullptr; });
   ASSERT_NE(chest, nullptr);
   EXPECT_EQ(chest->name(), "宝箱");
+}
+
+TEST_F(ResourceManagerTest, ACachedFileThatCannotBeReadIsFetchedAgainOnceAndKeptWhole) {
+  // What a run killed in the middle of writing, or a full disk, left behind.
+  const std::string picture = Url("pictures/cover_landscape.jpg");
+  const std::string prop = Url("props/diamond.pelorin");
+  const std::string bundle = Served("props/diamond.pelorin");
+  std::ofstream(manager_->saveFilePath + "cover_landscape.jpg", std::ios::binary);
+  std::ofstream(manager_->ModelCachePath(prop), std::ios::binary) << bundle.substr(0, bundle.size() / 2);
+  std::shared_ptr<Texture> shown;
+  std::shared_ptr<GameObject> model;
+  manager_->LoadImage(picture, [&](std::shared_ptr<Texture> t) { shown = t; });
+  manager_->StartRoutine(manager_->LoadPropModle(prop, Item("钻石"), [&](std::shared_ptr<GameObject> t, const SceneListItem&) {
+    model = t;
+  }));
+  RunUntil([&] { return shown && model; });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 1000);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(Read(manager_->saveFilePath + "cover_landscape.jpg"), Served("pictures/cover_landscape.jpg"));
+  EXPECT_EQ(Read(manager_->ModelCachePath(prop)), bundle);
+
+  // Fetched again once: a download that is no bundle either ends there, and leaves nothing cached.
+  const std::string wrong = Url("pictures/store.png");
+  std::ofstream(manager_->ModelCachePath(wrong), std::ios::binary) << "PK";
+  bool called = false;
+  RoutineHandle load = manager_->StartRoutine(
+      manager_->LoadPropModle(wrong, Item("x"), [&](std::shared_ptr<GameObject>, const SceneListItem&) { called = true; }));
+  RunUntil([&] { return !load.IsRunning(); });
+  EXPECT_FALSE(load.IsRunning());
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(std::filesystem::exists(manager_->ModelCachePath(wrong)));
+  EXPECT_EQ(CacheFiles().size(), 2u) << "no temporary file is left";
+}
+
+TEST_F(ResourceManagerTest, DownloadsAFullCacheCannotKeepAreUsedFromMemoryAndTheCacheSaysSoOnce) {
+  std::shared_ptr<Texture> shown;
+  std::shared_ptr<GameObject> model;
+  int floors = 0;
+  {
+    test::FileSizeLimit full(0);
+    manager_->LoadImage(Url("pictures/cover_landscape.jpg"), [&](std::shared_ptr<Texture> t) { shown = t; });
+    manager_->StartRoutine(manager_->LoadPropModle(Url("props/diamond.pelorin"), Item("钻石"),
+                                                   [&](std::shared_ptr<GameObject> t, const SceneListItem&) { model = t; }));
+    manager_->StartRoutine(manager_->LoadNetWorkGround(Url("maps/SHA_F2.pelorin"), [&] { ++floors; }));
+    RunUntil([&] { return shown && model && floors > 0; });
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(model);
+  EXPECT_EQ(floors, 1);
+  ASSERT_NE(GlobalDataTools::Instance().modleMapMgr.Get(), nullptr);
+  EXPECT_NE(GlobalDataTools::Instance().modleMapMgr->transform().Find("Planes"), nullptr);
+  EXPECT_FALSE(manager_->cacheWritable());
+  EXPECT_TRUE(CacheFiles().empty()) << "no empty or partial file is left to be taken as cached";
+  EXPECT_EQ(Count("the download cache " + manager_->saveFilePath + " is not writable"), 1);
 }
 
 TEST_F(ResourceManagerTest, LoadMapdataFailsOnlyForAFailedDownload) {

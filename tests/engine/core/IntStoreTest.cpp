@@ -27,7 +27,7 @@ TEST(IntStoreTest, AnInterruptedWriteLeavesThePreviousFileWhole) {
   auto dir = test::MakeTempDir("pelorin-store");
   std::string path = (dir / "prefs.json").string();
   IntStore(path).SetInt("a", 1);
-  std::ofstream(path + ".tmp") << "{\"a\": 9, \"b\"";  // a crash half-way through the next save
+  std::ofstream(path + ".1.part") << "{\"a\": 9, \"b\"";  // a crash half-way through the next save
   EXPECT_EQ(IntStore(path).GetInt("a"), 1);
 
   std::ofstream(path) << "not json";

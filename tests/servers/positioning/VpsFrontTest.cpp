@@ -118,7 +118,7 @@ TEST_F(VpsFrontTest, ABodyOfEightMiBIsReadWholeAndRangesAreNotHonoured) {
                "\r\n\r\n" + frame);
   EXPECT_EQ(StatusOf(answer), 400) << "read whole, then found not to be a frame request";
   ASSERT_EQ(server_->received().size(), 1u);
-  EXPECT_EQ(server_->received()[0].body.size(), frame.size());
+  EXPECT_EQ(server_->received()[0].bodyBytes, frame.size());
   const std::string s = std::to_string(
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
   const std::string query = "timestamp=" + s + "&sign=" + RequestSign({{"timestamp", s}}, VpsOptions().salt);

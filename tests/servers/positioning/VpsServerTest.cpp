@@ -72,12 +72,12 @@ class VpsServerTest : public ::testing::Test {
                                  "application/x-www-form-urlencoded");
     return answer ? answer->status : 0;
   }
-  std::string FrameBody(const std::string& session, int frameId = 3) {
+  std::string FrameBody(const std::string& session, int frameId = 3, std::string jpeg = "\xff\xd8 jpeg") {
     pelorin::vpas::FrameRequest request;
     request.set_session_id(session);
     request.set_frame_id(frameId);
     for (double v : {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}) request.mutable_tracking_pose()->add_values(v);
-    request.set_jpeg("\xff\xd8 jpeg");
+    request.set_jpeg(std::move(jpeg));
     return request.SerializeAsString();
   }
 
@@ -282,6 +282,32 @@ TEST_F(VpsServerTest, TheCollectorRefusesLargeReportsDropsTheOldestAndIsReadSign
   }
   EXPECT_EQ(messages, (std::vector<std::string>{"message-03", "message-04", "message-05", "message-06", "message-07"}))
       << "the large one refused, the three oldest dropped";
+}
+
+TEST_F(VpsServerTest, TheJournalKeepsNoRefusedBodyAndOnlyTheNewestFramesPictures) {
+  Begin();
+  const std::string id = OpenSession();
+  const std::string picture(1 << 20, 'j');
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(Post("/ar-vps-ui/trackframe", FrameBody(id, i, picture), "application/protobuf")->status, 200);
+    ASSERT_EQ(Post("/ar-vps-ui/trackframe", std::string(2 << 20, 'g'), "application/protobuf")->status, 400);
+  }
+  const std::vector<ReceivedRequest> received = server_->received();
+  ASSERT_EQ(received.size(), 25u);
+  EXPECT_FALSE(received[0].body.empty()) << "the session call keeps its body";
+  int framesWithPicture = 0;
+  for (size_t i = 1; i < received.size(); ++i) {
+    const ReceivedRequest& r = received[i];
+    if (r.status == 400) {
+      EXPECT_TRUE(r.body.empty()) << i;
+      EXPECT_EQ(r.bodyBytes, size_t{2} << 20) << i;
+    } else if (!r.body.empty()) {
+      ++framesWithPicture;
+      EXPECT_GE(i, received.size() - 16) << "only the newest frames keep theirs";
+      EXPECT_EQ(r.body, FrameBody(id, static_cast<int>(i - 1) / 2, picture));
+    }
+  }
+  EXPECT_EQ(framesWithPicture, 8);
 }
 
 }  // namespace
