@@ -90,8 +90,21 @@ void ResourceManager::LoadImage(const std::string& serverPath, PictureCallback S
     // A file a failed run left behind is no picture: fetched again, once.
     Debug::LogError("the cached picture " + local + " cannot be read: downloading it again");
     fs::remove(local, ec);
+    StartRoutine(LoadImageAgain(serverPath, local, std::move(SucceedCallBack)));
+    return;
   }
   StartRoutine(LoadRemoteImage(serverPath, local, std::move(SucceedCallBack)));
+}
+
+Routine ResourceManager::LoadImageAgain(std::string serverPath, std::string localPath, PictureCallback SucceedCallBack) {
+  auto called = std::make_shared<bool>(false);
+  Routine fetch = LoadRemoteImage(serverPath, localPath, [called, SucceedCallBack](std::shared_ptr<Texture> picture) {
+    *called = true;
+    if (SucceedCallBack) SucceedCallBack(picture);
+  });
+  co_await fetch;
+  // Without a new copy the answer is the one a cached file that cannot be read gives: nothing.
+  if (!*called && SucceedCallBack) SucceedCallBack(nullptr);
 }
 
 std::shared_ptr<Texture> ResourceManager::LoadTexture2DByIO(const std::string& _url) {

@@ -81,6 +81,9 @@ class ResourceManager : public Behaviour<ResourceManager> {
   /// The floor model from a downloaded answer made the map content root; false (logged and
   /// told) when the answer is refused.
   bool PlaceGround(const std::string& url, const HttpResponse& answer);
+  /// Downloads a picture whose cached file could not be read; the callback gets nothing when the
+  /// download fails too.
+  Routine LoadImageAgain(std::string serverPath, std::string localPath, PictureCallback SucceedCallBack);
   /// Logs why; the first time, also that the cache cannot keep downloads.
   void CacheNotWritable(const std::string& why);
   /// The bundle just downloaded: read back from its pending cache file, else from `bytes`.

@@ -70,19 +70,29 @@ std::optional<std::string> UnpackProblem(const std::vector<std::string>& files) 
   return std::nullopt;
 }
 
-// A member that fails half-way is removed, so no file holds part of a member.
-std::optional<std::string> WriteMember(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
+// Written a piece at a time as it is inflated, so a member never sits whole in memory; one that
+// fails half-way is removed, so no file holds part of a member.
+bool WriteMember(const ZipReader& archive, const std::filesystem::path& folder, const std::string& name,
+                 std::string* error) {
+  auto refuse = [&](const std::string& why) { return Fail(error, "member " + Quoted(name) + " cannot be written: " + why); };
   std::filesystem::path out = folder / name;
   std::error_code ec;
   std::filesystem::create_directories(out.parent_path(), ec);
-  if (ec) return ec.message();
+  if (ec) return refuse(ec.message());
   std::ofstream file(out, std::ios::binary | std::ios::trunc);
-  if (!file) return std::filesystem::is_directory(out, ec) ? "a folder of that name is there" : "the file does not open";
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (file.flush()) return std::nullopt;
+  if (!file) return refuse(std::filesystem::is_directory(out, ec) ? "a folder of that name is there" : "the file does not open");
+  std::string damaged;
+  const bool read = archive.ReadPieces(
+      name,
+      [&file](std::string_view piece) {
+        return static_cast<bool>(file.write(piece.data(), static_cast<std::streamsize>(piece.size())));
+      },
+      &damaged);
+  if (read && file.flush()) return true;
+  const bool written = static_cast<bool>(file);
   file.close();
   std::filesystem::remove(out, ec);
-  return "the file cannot be written in full";
+  return written ? Fail(error, damaged) : refuse("the file cannot be written in full");
 }
 
 }  // namespace
@@ -133,11 +143,7 @@ bool UnpackBundle(const std::string& path, const std::string& folder, std::strin
   // Every name is checked before anything is written, so a refused bundle leaves the folder as it was.
   if (std::optional<std::string> why = UnpackProblem(files)) return Fail(error, *why);
   for (const auto& name : files) {
-    std::string bytes;
-    if (!archive->Read(name, bytes, error)) return false;
-    if (std::optional<std::string> why = WriteMember(std::filesystem::path(folder), name, bytes)) {
-      return Fail(error, "member " + Quoted(name) + " cannot be written: " + *why);
-    }
+    if (!WriteMember(*archive, std::filesystem::path(folder), name, error)) return false;
   }
   return true;
 }

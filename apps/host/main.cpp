@@ -3,8 +3,11 @@
 //
 // In:  {"receiver":"SendEnToUnity","payload":"<JSON text>"}   a host message
 //      {"wait":0.5}                                            real seconds before the next line
+//                                                              (over at once at the end of input)
 // Out: {"kind":"unityCallEn","payload":""}  {"toast":"..."}  {"java":"<class>","method":"<name>","args":[...]}
 #include <pelorin/pelorin.h>
+
+#include "apps/host/HostInput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -87,23 +90,6 @@ constexpr int kMaxLineDepth = 512;
 // A longer wait is cut to this, so a typo cannot hang a script for days.
 constexpr double kMaxWaitSeconds = 3600;
 
-/// The next line of `in` without its line break; `tooLong` when it ran past kMaxLineBytes (the
-/// rest of it is read and dropped). False at the end of input.
-bool ReadLine(std::FILE* in, std::string& line, bool& tooLong) {
-  line.clear();
-  tooLong = false;
-  int c;
-  while ((c = std::getc(in)) != EOF) {
-    if (c == '\n') return true;
-    if (line.size() < kMaxLineBytes) {
-      line.push_back(static_cast<char>(c));
-    } else {
-      tooLong = true;
-    }
-  }
-  return !line.empty() || tooLong;
-}
-
 /// Deepest nesting of arrays and objects (brackets inside strings skipped).
 int NestingDepth(const std::string& text) {
   int depth = 0, deepest = 0;
@@ -175,6 +161,7 @@ double HandleLine(pelorin_module* module, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pel::host::HostInput::TakeSignals();
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     Usage();
@@ -198,16 +185,17 @@ int main(int argc, char** argv) {
 
   // The frame loop keeps running while input is read, as in a host app.
   std::atomic<bool> inputEnded{false};
+  pel::host::HostInput input(kMaxLineBytes);
   std::thread reader([&] {
     std::string line;
     bool tooLong = false;
-    while (ReadLine(stdin, line, tooLong)) {
+    while (input.Next(line, tooLong)) {
       if (tooLong) {
         Skip("longer than " + std::to_string(kMaxLineBytes) + " bytes", line);
         continue;
       }
       double wait = HandleLine(module, line);
-      if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+      if (wait > 0) input.Wait(wait);
     }
     inputEnded = true;
   });

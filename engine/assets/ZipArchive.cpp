@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace pel {
 namespace {
@@ -87,6 +88,17 @@ uint64_t ZipReader::TotalSize() const {
 }
 
 bool ZipReader::Read(const std::string& name, std::string& out, std::string* error, size_t maxBytes) const {
+  std::string bytes;
+  if (!ReadPieces(
+          name, [&bytes](std::string_view piece) { return bytes.append(piece), true; }, error, maxBytes)) {
+    return false;
+  }
+  out = std::move(bytes);
+  return true;
+}
+
+bool ZipReader::ReadPieces(const std::string& name, const std::function<bool(std::string_view)>& piece,
+                           std::string* error, size_t maxBytes) const {
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat(Archive(archive_), name.c_str(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
@@ -96,18 +108,20 @@ bool ZipReader::Read(const std::string& name, std::string& out, std::string* err
   zip_file_t* file = zip_fopen(Archive(archive_), name.c_str(), 0);
   if (!file) return Fail(error, "member \"" + name + "\" does not open");
   // The declared size is only a claim: a few hundred bytes can declare hundreds of megabytes.
-  std::string bytes;
-  char chunk[64 * 1024];
+  std::vector<char> chunk(64 * 1024);
+  uint64_t total = 0;
   zip_int64_t got = 0;
-  while (bytes.size() <= stat.size) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, stat.size - bytes.size() + 1));
-    got = zip_fread(file, chunk, want);
+  bool taken = true;
+  while (taken && total <= stat.size) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), stat.size - total + 1));
+    got = zip_fread(file, chunk.data(), want);
     if (got <= 0) break;
-    bytes.append(chunk, static_cast<size_t>(got));
+    total += static_cast<uint64_t>(got);
+    taken = total <= stat.size && piece(std::string_view(chunk.data(), static_cast<size_t>(got)));
   }
   zip_fclose(file);
-  if (got < 0 || bytes.size() != stat.size) return Fail(error, "member \"" + name + "\" is damaged");
-  out = std::move(bytes);
+  if (!taken && total <= stat.size) return Fail(error, "member \"" + name + "\" was not taken");
+  if (got < 0 || total != stat.size) return Fail(error, "member \"" + name + "\" is damaged");
   return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Zip archives: reading members of an archive held in a file or in memory, and writing one.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,10 @@ class ZipReader {
   /// than `maxBytes` or damaged. Memory grows with the bytes that arrive, not the declared size.
   bool Read(const std::string& name, std::string& out, std::string* error = nullptr,
             size_t maxBytes = kMaxZipMemberBytes) const;
+  /// Hands the member `name` to `piece` a piece at a time (up to 64 KiB each, never the whole in
+  /// memory); false with `error` set as Read, or when `piece` returns false.
+  bool ReadPieces(const std::string& name, const std::function<bool(std::string_view)>& piece,
+                  std::string* error = nullptr, size_t maxBytes = kMaxZipMemberBytes) const;
 
  private:
   ZipReader() = default;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "content/ResourceManager.h"
@@ -148,6 +149,11 @@ TEST_F(UIGuidePictureTest, TheFirstGuidePictureIsFittedToTheScreenAndKept) {
 
   guide.defaultTex = nullptr;
   tips().ShowDaoShiTextureTips(Cached("broken.png", "not a picture"));
+  // The cache's file is fetched again first; the address serves nothing.
+  for (int i = 0; i < 200 && !guide.defaultTex; ++i) {
+    RunFor(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   ASSERT_TRUE(guide.defaultTex);
   EXPECT_EQ(guide.defaultTex->name, "Textures/DefaultTex") << "a picture that cannot be read shows the default";
 }

@@ -89,5 +89,29 @@ TEST_F(BundleUnpackTest, TheTotalCapIsSettableAndRefusesBeforeWriting) {
   EXPECT_EQ(Unpack(members, {"--max-bytes", "lots"}).exit, 2);
 }
 
+TEST_F(BundleUnpackTest, AMemberLargerThanTheMemoryAllowedIsStreamedToDiskAndTheCapStays) {
+  const size_t size = size_t{500} << 20;
+  ASSERT_TRUE(WriteZipFile((dir_ / "big.pelorin").string(), {{"zeros.bin", std::string(size, '\0')}}));
+  EXPECT_LT(fs::file_size(dir_ / "big.pelorin"), size_t{1} << 20);
+  // 300 MiB of address space: the program, its libraries and a piece at a time, not the member.
+  const std::string unpack = "ulimit -v 307200 && exec " + std::string(PELORIN_BUNDLE_BIN) + " unpack " +
+                             (dir_ / "big.pelorin").string() + " " + (dir_ / "out").string();
+  test::ChildProcess tool("/bin/sh", {"-c", unpack});
+  EXPECT_EQ(tool.Wait(60000), 0) << tool.Errors();
+  EXPECT_EQ(fs::file_size(dir_ / "out" / "zeros.bin"), size);
+  std::ifstream out(dir_ / "out" / "zeros.bin", std::ios::binary);
+  out.seekg(static_cast<std::streamoff>(size) - 4096);
+  std::string tail(4096, 'x');
+  out.read(tail.data(), 4096);
+  EXPECT_EQ(tail, std::string(4096, '\0'));
+
+  fs::remove_all(dir_ / "out");
+  test::ChildProcess capped(PELORIN_BUNDLE_BIN,
+                            {"unpack", "--max-bytes", std::to_string(size - 1), (dir_ / "big.pelorin").string(),
+                             (dir_ / "out").string()});
+  EXPECT_EQ(capped.Wait(), 1);
+  EXPECT_EQ(FilesOut(), 0u);
+}
+
 }  // namespace
 }  // namespace pel

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ChildProcess.h"
@@ -106,6 +108,25 @@ TEST(HostHarnessTest, AHugeWaitIsCutToTheCapAndStillWaits) {
   std::string line;
   EXPECT_FALSE(host.ReadLine(line, 300)) << "the wait returned at once: " << line;
   EXPECT_NE(host.Errors().find("\"wait\" cut to 3600 seconds"), std::string::npos) << host.Errors();
+}
+
+TEST(HostHarnessTest, TheEndOfInputOrASignalEndsAWaitAtOnceAndTheHarnessExitsZero) {
+  for (const bool signalled : {false, true}) {
+    test::ChildProcess host(PELORIN_HOST_BIN, {"--platform", "android"});
+    NextLine(host);
+    NextLine(host);
+    host.WriteLine(R"({"wait":1e308})");
+    std::string line;
+    EXPECT_FALSE(host.ReadLine(line, 300)) << "waiting";
+    const auto start = std::chrono::steady_clock::now();
+    if (signalled) {
+      host.Signal(SIGTERM);
+    } else {
+      host.CloseInput();
+    }
+    EXPECT_EQ(host.Wait(2000), 0) << (signalled ? "SIGTERM" : "end of input");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
 }
 
 }  // namespace
