@@ -143,7 +143,7 @@ Routine ResourceManager::LoadRemoteImage(std::string serverPath, std::string loc
   }
   if (SucceedCallBack) SucceedCallBack(picture);
   // The caller already has the picture; a cache that cannot be written only costs a download.
-  PendingFile file(localPath, response.body);
+  PendingFile file(localPath, response.body, false);
   if (!file.Commit()) CacheNotWritable(file.error());
 }
 
@@ -245,7 +245,7 @@ Routine ResourceManager::LoadNetWorkProp(std::string url, SceneListItem item, Pr
   Routine download = Download(url, "网络加载道具模型失败！", answer);
   co_await download;
   if (Refused(*answer, "网络加载道具模型失败！", {url, name, "", false})) co_return;
-  PendingFile file(path, answer->body);
+  PendingFile file(path, answer->body, false);
   auto bundle = OpenDownload(file, answer->body);
   std::vector<std::string> names = bundle ? bundle->GetAllAssetNames() : std::vector<std::string>{};
   std::shared_ptr<GameObject> asset = names.empty() ? nullptr : bundle->LoadAsset(names.front());
@@ -281,7 +281,7 @@ Routine ResourceManager::LoadNetWorkGround(std::string url, std::function<void()
 
 bool ResourceManager::PlaceGround(const std::string& url, const HttpResponse& answer) {
   if (Refused(answer, "网络加载地图模型失败！", {url, "", "", true})) return false;
-  PendingFile file(ModelCachePath(url), answer.body);
+  PendingFile file(ModelCachePath(url), answer.body, false);
   auto bundle = OpenDownload(file, answer.body);
   std::shared_ptr<GameObject> ground = bundle ? bundle->LoadAsset("Ground") : nullptr;
   if (!ground) {

@@ -10,7 +10,7 @@
 namespace pel {
 
 // The process id keeps two programs sharing a folder from writing one temporary file.
-PendingFile::PendingFile(std::string path, std::string_view bytes)
+PendingFile::PendingFile(std::string path, std::string_view bytes, bool durable)
     : path_(std::move(path)), temporary_(path_ + "." + std::to_string(::getpid()) + ".part") {
   std::FILE* file = std::fopen(temporary_.c_str(), "wb");
   if (!file) {
@@ -19,7 +19,7 @@ PendingFile::PendingFile(std::string path, std::string_view bytes)
   }
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   ok = std::fflush(file) == 0 && ok;
-  ok = ::fsync(::fileno(file)) == 0 && ok;
+  if (durable) ok = ::fsync(::fileno(file)) == 0 && ok;
   const int lastError = errno;
   ok = std::fclose(file) == 0 && ok;
   written_ = ok;

@@ -1,7 +1,7 @@
 #pragma once
-// A file written whole under a temporary name beside its place and flushed to the disk, which
-// takes its name only when committed: an interrupted or failed write (a kill, a full or read-only
-// disk) never leaves a part of a file under the name.
+// A file written whole under a temporary name beside its place, which takes its name only when
+// committed: an interrupted or failed write (a kill, a full or read-only disk) never leaves a part
+// of a file under the name.
 #include <string>
 #include <string_view>
 
@@ -9,8 +9,10 @@ namespace pel {
 
 class PendingFile {
  public:
-  /// Writes `bytes` beside `path`; written() says whether all of them reached the disk.
-  PendingFile(std::string path, std::string_view bytes);
+  /// Writes `bytes` beside `path`; written() says whether all of them reached the disk. `durable`
+  /// also waits until they are on the device, so a power cut cannot leave an empty file under the
+  /// name either (what can be fetched again need not wait).
+  PendingFile(std::string path, std::string_view bytes, bool durable = true);
   /// Removes the temporary file unless it was committed.
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;

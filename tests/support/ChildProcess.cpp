@@ -60,10 +60,6 @@ void ChildProcess::WriteLine(const std::string& line) {
   if (in_ >= 0 && write(in_, text.data(), text.size()) < 0) CloseInput();
 }
 
-void ChildProcess::Signal(int signal) {
-  if (pid_ > 0) ::kill(pid_, signal);
-}
-
 void ChildProcess::CloseInput() {
   if (in_ >= 0) close(in_);
   in_ = -1;

@@ -19,8 +19,6 @@ class ChildProcess {
   void WriteLine(const std::string& line);
   /// Closes the child's standard input (end of input).
   void CloseInput();
-  /// Sends `signal` to the child.
-  void Signal(int signal);
   /// The next line of standard output (without its line break); false after `timeoutMs` or at end.
   bool ReadLine(std::string& line, int timeoutMs = 5000);
   /// Everything written to standard error so far (reads what is available).
