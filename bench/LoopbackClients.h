@@ -42,15 +42,27 @@ class LoopbackConnection {
   bool open() const { return fd_ >= 0; }
   /// Posts `body` to `path`; false unless a 200 answer arrived whole.
   bool Post(const std::string& path, const std::string& body, bool close) {
+    int status = 0;
+    std::string answer;
+    return Call(path, body, status, answer, close) && status == 200;
+  }
+  /// Posts `body` to `path`; false unless an answer arrived whole, whose status and body are then
+  /// in `status` and `answer`.
+  bool Call(const std::string& path, const std::string& body, int& status, std::string& answer, bool close = false) {
     return Exchange("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
-                    (close ? "Connection: close\r\n" : "") + "Content-Length: " + std::to_string(body.size()) +
-                    "\r\n\r\n" + body);
+                        (close ? "Connection: close\r\n" : "") + "Content-Length: " + std::to_string(body.size()) +
+                        "\r\n\r\n" + body,
+                    status, answer);
   }
   /// Gets `path`; false unless a 200 answer arrived whole.
-  bool Get(const std::string& path) { return Exchange("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"); }
+  bool Get(const std::string& path) {
+    int status = 0;
+    std::string answer;
+    return Exchange("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", status, answer) && status == 200;
+  }
 
  private:
-  bool Exchange(const std::string& request) {
+  bool Exchange(const std::string& request, int& status, std::string& answer) {
     if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
     std::string in;
     char buffer[65536];
@@ -64,7 +76,11 @@ class LoopbackConnection {
         if (at == std::string::npos || at > headEnd) return false;
         total = headEnd + 4 + std::strtoul(in.c_str() + at + 16, nullptr, 10);
       }
-      if (headEnd != std::string::npos && in.size() >= total) return in.compare(0, 12, "HTTP/1.1 200") == 0;
+      if (headEnd != std::string::npos && in.size() >= total) {
+        status = in.compare(0, 9, "HTTP/1.1 ") == 0 ? std::atoi(in.c_str() + 9) : 0;
+        answer = in.substr(headEnd + 4, total - headEnd - 4);
+        return true;
+      }
     }
   }
 

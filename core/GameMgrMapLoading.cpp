@@ -1,5 +1,6 @@
 // GameMgr: the floor's model list, its floor models and the placement of its scene list.
 #include <charconv>
+#include <set>
 
 #include "backend/NetWorkManager.h"
 #include "content/ResourceManager.h"
@@ -59,10 +60,8 @@ void OnModelList(const std::optional<ModelListByAirport>& list) {
 void OnSceneList(const std::optional<SceneListByModel>& answer) {
   GameMgr* self = GameMgr::Instance();
   if (!self || !answer) return;
-  if (answer->sceneList.empty()) {
-    Debug::LogError("the floor's scene list is empty: nothing to place");
-    return;
-  }
+  // An empty floor still loads: the user sees it, and the loading screen does not wait for ever.
+  if (answer->sceneList.empty()) Debug::LogError("the floor's scene list is empty: nothing to place");
   self->StartRoutine(self->LoadSceneProp(answer->sceneList));
 }
 
@@ -85,7 +84,14 @@ Routine GameMgr::LoadSceneProp(std::vector<SceneListItem> resultData) {
   m_arCount = static_cast<int>(resultData.size());
   const Time& clock = World::Get().time();
   double sliceStart = clock.realtimeSinceStartup();
+  std::set<int> placed;
   for (const SceneListItem& item : resultData) {
+    // The backend listing an item twice must not put two copies on the floor.
+    const int id = item.sceneInfo.arSceneId;
+    if (id != 0 && !placed.insert(id).second) {
+      Debug::LogError("scene item " + std::to_string(id) + " is listed twice: placed once");
+      continue;
+    }
     if (clock.realtimeSinceStartup() - sliceStart >= placementSliceSeconds) {
       co_await WaitNextFrame{};
       sliceStart = clock.realtimeSinceStartup();

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "apps/desktop/Timeline.h"
+#include "backend/BackendRecords.h"
 #include "content/ResourceManager.h"
 #include "core/GlobalDataTools.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonRecord.h"
 #include "engine/json/JsonValue.h"
 #include "engine/text/Blank.h"
 #include "engine/ui/Slider.h"
@@ -123,6 +125,11 @@ void LoadWatcher::OnSceneList(const std::string& body) {
   const JsonValue::Array* items = envelope ? ListAt(*envelope, "resultData.sceneList") : nullptr;
   if (!items) {
     fatal_ = "the backend's scene list is not understood";
+    return;
+  }
+  // The module drops an answer that does not read as its records, and waits for ever.
+  if (!FromJson<ResultBaseDTO<SceneListByModel>>(body)) {
+    fatal_ = "the backend's scene list holds a value of the wrong type: the module drops it and places nothing";
     return;
   }
   std::map<std::string, int> types;

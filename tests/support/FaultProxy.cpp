@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <memory>
+
 namespace pel::test {
 namespace {
 
@@ -9,11 +12,25 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+/// The body sent a piece at a time: cut after `cutAfter` bytes, or paused there for the stall.
+void SendShaped(httplib::Response& res, const FaultProxy::Fault& fault, std::string body, const std::string& type) {
+  auto bytes = std::make_shared<std::string>(std::move(body));
+  const size_t cut = static_cast<size_t>(fault.cutAfter);
+  const double stall = fault.stallSeconds;
+  res.set_content_provider(bytes->size(), type, [bytes, cut, stall](size_t offset, size_t length, httplib::DataSink& sink) {
+    if (offset == cut && stall > 0) std::this_thread::sleep_for(std::chrono::duration<double>(stall));
+    const size_t end = offset < cut ? std::min(offset + length, cut) : offset + length;
+    if (offset >= cut && stall <= 0) return false;
+    return sink.write(bytes->data() + offset, end - offset);
+  });
+}
+
 }  // namespace
 
 FaultProxy::FaultProxy() : server_(std::make_unique<httplib::Server>()) {
   auto handle = [this](const httplib::Request& req, httplib::Response& res) {
     const std::optional<Fault> fault = Meet(req.path);
+    if (fault && fault->delaySeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(fault->delaySeconds));
     if (fault && fault->status != 0) {
       res.status = fault->status;
       res.set_content(fault->body, "application/octet-stream");
@@ -32,7 +49,8 @@ FaultProxy::FaultProxy() : server_(std::make_unique<httplib::Server>()) {
       return;
     }
     res.status = answer->status;
-    const std::string body = fault && fault->rewrite ? fault->rewrite(answer->body) : answer->body;
+    std::string body = fault && fault->rewrite ? fault->rewrite(answer->body) : answer->body;
+    if (fault && fault->cutAfter >= 0) return SendShaped(res, *fault, std::move(body), answer->get_header_value("Content-Type"));
     res.set_content(body, answer->get_header_value("Content-Type"));
   };
   server_->Get(".*", handle);

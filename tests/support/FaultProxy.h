@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTP proxy in front of one server: requests pass through unchanged, except those
 // whose path ends with a fault's suffix, which get the fault's answer or the server's answer
-// rewritten. For tests of what a client does with a misbehaving server.
+// rewritten, late, cut short or stalled half-way. For tests of what a client does with a
+// misbehaving server; every pause is bounded, so the proxy always stops.
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,13 @@ class FaultProxy {
     std::function<std::string(const std::string&)> rewrite;
     /// The first this many requests meet the fault, later ones pass; -1: all.
     int times = -1;
+    /// Seconds before the answer starts (a server that hangs).
+    double delaySeconds = 0;
+    /// Only this many bytes of the body go out, then the connection is closed, the head still
+    /// giving the whole length (a transfer cut short); -1: all.
+    long cutAfter = -1;
+    /// With `cutAfter`: the rest follows after this many seconds instead of never (a stall).
+    double stallSeconds = 0;
   };
 
   /// Listens on a free loopback port; requests fail (502) until SetServer.

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/IntStore.h"
 #include "tests/support/TestWorld.h"
@@ -35,6 +40,34 @@ TEST(IntStoreTest, AnInterruptedWriteLeavesThePreviousFileWhole) {
   EXPECT_EQ(broken.GetInt("a", 5), 5) << "an unreadable file starts empty";
   broken.SetInt("a", 3);
   EXPECT_EQ(IntStore(path).GetInt("a"), 3);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(IntStoreTest, AProcessKilledWhileSavingLeavesTheOldStateOrTheNewOne) {
+  auto dir = test::MakeTempDir("pelorin-store-kill");
+  const std::string path = (dir / "prefs.json").string();
+  IntStore(path).SetInt("activityState", 0);
+  for (int round = 0; round < 5; ++round) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      IntStore store(path);
+      // Many keys make each save long enough to be cut in the middle.
+      for (int i = 1;; ++i) {
+        for (int k = 0; k < 20; ++k) store.SetInt("k" + std::to_string(k), i);
+        store.SetInt("activityState", i);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 + 50 * round));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    IntStore after(path);
+    EXPECT_TRUE(after.HasKey("activityState")) << "round " << round << ": the file is whole";
+    const int state = after.GetInt("activityState", -1);
+    for (int k = 0; k < 20 && state > 0; ++k) {
+      const int key = after.GetInt("k" + std::to_string(k), -1);
+      EXPECT_TRUE(key == state || key == state + 1) << "round " << round << ": one save, not a mix";
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 

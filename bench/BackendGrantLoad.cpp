@@ -1,0 +1,127 @@
+// The backend stand-in under a crowd of grants, over loopback and bounded in time: 64 clients
+// granting one coupon to ever new users for 30 s while 16 read the scene list. Every grant
+// answered "success" must be one row of the ledger and the stock never below zero (never
+// over-granted), no answer may be a 5xx, and the process's peak memory is reported.
+// Usage: backend_grant_load [SECONDS]   (default 30)
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/LoopbackClients.h"
+#include "servers/backend/BackendServer.h"
+
+namespace {
+
+using pel::bench::LoopbackConnection;
+
+std::string Envelope(const std::string& uid, const std::string& request) {
+  return R"({"header":{"appId":"pelorin","requestId":"rq","token":"t","uid":")" + uid + R"("},"request":)" + request + "}";
+}
+
+/// One integer of a query on the database file.
+long long Count(const std::string& db, const std::string& sql) {
+  sqlite3* handle = nullptr;
+  long long value = -1;
+  if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+      value = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(handle);
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 30;
+  std::string pattern = (std::filesystem::temp_directory_path() / "pelorin-grant-load-XXXXXX").string();
+  const std::filesystem::path dir = mkdtemp(pattern.data());
+  pel::backend_server::BackendOptions options;
+  options.port = 0;
+  options.db = (dir / "load.sqlite").string();
+  options.seed = PELORIN_SAMPLE_SEED;
+  options.content = (dir / "content").string();
+  pel::backend_server::BackendServer server(options);
+  std::string error;
+  if (!server.Start(error)) {
+    std::fprintf(stderr, "backend_grant_load: %s\n", error.c_str());
+    return 1;
+  }
+  std::thread serving([&] { server.Run(); });
+  const int coupon = 1006;
+  const long long stock = Count(options.db, "SELECT stock FROM coupons WHERE couponId = " + std::to_string(coupon));
+  const long long ledgerBefore = Count(options.db, "SELECT COUNT(*) FROM grants WHERE couponId = " + std::to_string(coupon));
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> granted{0}, refused{0}, serverErrors{0}, failed{0}, sceneLists{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 64; ++c) {
+    clients.emplace_back([&, c] {
+      auto connection = std::make_unique<LoopbackConnection>(server.port());
+      for (long n = 0; !stop; ++n) {
+        const std::string uid = "load-" + std::to_string(c) + "-" + std::to_string(n);
+        std::string answer;
+        int status = 0;
+        const std::string grant = R"({"couponIds":[)" + std::to_string(coupon) + R"(],"sceneId":101})";
+        if (!connection->Call("/ar/gainCoupon", Envelope(uid, grant), status, answer)) {
+          ++failed;
+          connection = std::make_unique<LoopbackConnection>(server.port());
+          continue;
+        }
+        if (status >= 500) ++serverErrors;
+        if (answer.find(R"("gainResult":"success")") != std::string::npos) {
+          ++granted;
+        } else {
+          ++refused;
+        }
+      }
+    });
+  }
+  for (int r = 0; r < 16; ++r) {
+    clients.emplace_back([&] {
+      auto connection = std::make_unique<LoopbackConnection>(server.port());
+      while (!stop) {
+        std::string answer;
+        int status = 0;
+        if (!connection->Call("/ar/querySceneListByModel", Envelope("reader", R"({"modelId":1})"), status, answer)) {
+          ++failed;
+          connection = std::make_unique<LoopbackConnection>(server.port());
+          continue;
+        }
+        if (status >= 500) ++serverErrors;
+        ++sceneLists;
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  stop = true;
+  for (auto& t : clients) t.join();
+  server.Stop();
+  serving.join();
+
+  const long long ledger =
+      Count(options.db, "SELECT COUNT(*) FROM grants WHERE couponId = " + std::to_string(coupon)) - ledgerBefore;
+  const long long left = Count(options.db, "SELECT stock FROM coupons WHERE couponId = " + std::to_string(coupon));
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const bool sound = ledger == granted && granted <= stock && left == stock - granted && serverErrors == 0;
+  std::printf(
+      "64 clients granting coupon %d (stock %lld) for %.0f s beside 16 scene-list readers: %ld granted, %ld refused, "
+      "%lld new ledger rows, stock left %lld, %ld scene lists, %ld 5xx, %ld failed transfers: %s\n",
+      coupon, stock, seconds, granted.load(), refused.load(), ledger, left, sceneLists.load(), serverErrors.load(),
+      failed.load(), sound ? "never over-granted" : "WRONG");
+  std::printf("peak memory of the process (server and clients): %.0f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024);
+  std::filesystem::remove_all(dir);
+  return sound ? 0 : 1;
+}
