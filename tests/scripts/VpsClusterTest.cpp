@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <regex>
 #include <set>
 #include <thread>
@@ -121,7 +123,11 @@ std::set<std::string> FramesAnsweredBy(const std::string& base, const std::strin
 class VpsClusterTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = test::MakeTempDir("pelorin-vps-cluster-test"); }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    // What HAProxy logged (only what went wrong) says why a request failed.
+    if (HasFailure()) std::cerr << std::ifstream(dir_ / "run" / "haproxy.log").rdbuf();
+    std::filesystem::remove_all(dir_);
+  }
   std::filesystem::path dir_;
 };
 
