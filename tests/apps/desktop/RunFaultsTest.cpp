@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -12,9 +15,11 @@
 #include <map>
 #include <sstream>
 
+#include "engine/assets/ZipArchive.h"
 #include "tests/support/BackendProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FaultProxy.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -46,6 +51,12 @@ int Count(const std::vector<std::string>& events, const std::string& part) {
   }));
 }
 
+/// K of the last "placed props K/N" line, or -1.
+int PlacedProps(const std::string& output) {
+  const size_t at = output.rfind("placed props ");
+  return at == std::string::npos ? -1 : std::stoi(output.substr(at + 13));
+}
+
 class RunFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,32 +64,25 @@ class RunFaultsTest : public ::testing::Test {
     backend_ = std::make_unique<test::BackendProcess>(dir_, PELORIN_CONTENT_DIR, 0, proxy_.base());
     ASSERT_FALSE(backend_->base().empty()) << "the backend did not start";
     proxy_.SetServer(backend_->base());
-    // A data folder of the run's own, so that its download cache outlives one run.
-    fs::copy(PELORIN_DATA_DIR, dir_ / "data", fs::copy_options::recursive);
-    fs::remove_all(cache());
     fs::create_directories(cache());
   }
   void TearDown() override {
     backend_.reset();
     fs::remove_all(dir_);
   }
-  fs::path cache() const { return dir_ / "data" / "Cache"; }
+  /// A download cache shared by the test's runs, so that it outlives one run.
+  fs::path cache() const { return dir_ / "cache"; }
+  /// A run of its own folder, sharing the cache.
   std::vector<std::string> Arguments() const {
-    return {"--fast", "--until", "loaded", "--positioning", "simulated", "--seconds", "60",
-            "--backend", proxy_.base(), "--data", (dir_ / "data").string(), "--report", (dir_ / "report.json").string()};
+    return test::WithRunDir({"--fast", "--until", "loaded", "--positioning", "simulated", "--seconds", "60", "--backend",
+                             proxy_.base(), "--cache", cache().string(), "--report", (dir_ / "report.json").string()},
+                            dir_);
   }
   /// A run until the floor has loaded; `wrap` runs the runner through a shell line of its own
   /// ("$@" stands for the runner and its arguments).
   RunOutcome Run(const std::string& wrap = "") {
     fs::remove(dir_ / "report.json");
-    std::vector<std::string> args = Arguments();
-    std::unique_ptr<test::ChildProcess> desktop;
-    if (wrap.empty()) {
-      desktop = std::make_unique<test::ChildProcess>(PELORIN_DESKTOP_BIN, args);
-    } else {
-      args.insert(args.begin(), {"-c", wrap, "run", PELORIN_DESKTOP_BIN});
-      desktop = std::make_unique<test::ChildProcess>("/bin/sh", args);
-    }
+    auto desktop = Start(Arguments(), wrap);
     RunOutcome run;
     std::string line;
     while (desktop->ReadLine(line, 120000)) run.output += line + "\n";
@@ -90,13 +94,50 @@ class RunFaultsTest : public ::testing::Test {
     }
     return run;
   }
-  /// Nothing in the cache is a part of a download: every file is whole, none is temporary.
-  void ExpectCacheWhole() const {
+  /// A run killed once the floor has loaded, as an app is, so that its cache stays (a run that
+  /// quits empties it); its output.
+  std::string RunKilledOnceLoaded(const std::string& wrap = "") {
+    std::vector<std::string> args = Arguments();
+    const fs::path scenario = dir_ / "stay.json";
+    std::ofstream(scenario) << R"([{"wait": 600}])";
+    args.erase(args.begin() + 1, args.begin() + 3);
+    args.insert(args.end(), {"--scenario", scenario.string()});
+    auto desktop = Start(args, wrap);
+    std::string line, output;
+    while (desktop->ReadLine(line, 60000)) {
+      output += line + "\n";
+      if (line.find("loaded: the loading bar is full") != std::string::npos) break;
+    }
+    desktop->Signal(SIGKILL);
+    desktop->Wait(10000);
+    return output;
+  }
+  std::unique_ptr<test::ChildProcess> Start(std::vector<std::string> args, const std::string& wrap) const {
+    if (wrap.empty()) return std::make_unique<test::ChildProcess>(PELORIN_DESKTOP_BIN, args);
+    args.insert(args.begin(), {"-c", wrap, "run", PELORIN_DESKTOP_BIN});
+    return std::make_unique<test::ChildProcess>("/bin/sh", args);
+  }
+  /// Every file in the cache is whole (a zip whose members all read, a PNG to its end), none is
+  /// temporary; their number.
+  size_t ExpectCacheWhole() const {
+    size_t files = 0;
     for (const auto& entry : fs::directory_iterator(cache())) {
       const std::string name = entry.path().filename().string();
       EXPECT_FALSE(name.ends_with(".part")) << name;
-      EXPECT_GT(fs::file_size(entry.path()), 0u) << name;
+      EXPECT_TRUE(Whole(entry.path())) << name;
+      ++files;
     }
+    return files;
+  }
+  static bool Whole(const fs::path& file) {
+    const std::string bytes = Read(file);
+    if (bytes.starts_with("\x89PNG")) return bytes.ends_with(std::string("IEND\xae\x42\x60\x82", 8));
+    auto zip = ZipReader::OpenFile(file.string());
+    std::string member;
+    for (const std::string& name : zip ? zip->names() : std::vector<std::string>{}) {
+      if (!zip->Read(name, member)) return false;
+    }
+    return zip && !zip->names().empty();
   }
 
   fs::path dir_;
@@ -190,30 +231,17 @@ TEST_F(RunFaultsTest, DownloadsCutShortOrStalledAreFetchedAgainAndRefusedOnesNam
     fs::remove_all(cache());
     fs::create_directories(cache());
     proxy_.Add(c.path, c.fault);
-    const RunOutcome run = Run();
+    const std::string output = RunKilledOnceLoaded();
     proxy_.Add(c.path, {0, "", nullptr, 0});
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_GE(Count(run.events, c.line), 1) << run.output;
-    EXPECT_EQ(run.report["placed"]["PropsRoot"], c.props) << run.output;
-    ExpectCacheWhole();
+    EXPECT_THAT(output, HasSubstr("loaded: the loading bar is full"));
+    EXPECT_THAT(output, HasSubstr(c.line));
+    EXPECT_EQ(PlacedProps(output), c.props) << output;
+    EXPECT_GE(ExpectCacheWhole(), 10u) << "the floor, the props and the pictures";
   }
 }
 
 TEST_F(RunFaultsTest, ACachedFileCutOrReplacedBetweenRunsIsFetchedAgainOnce) {
-  // A run that quits empties its cache; one that is killed once loaded leaves it for the next.
-  auto runAndKill = [this] {
-    std::vector<std::string> args = Arguments();
-    args.erase(args.begin() + 1, args.begin() + 3);
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, args);
-    std::string line, output;
-    while (desktop.ReadLine(line, 30000) && line.find("loaded: the loading bar is full") == std::string::npos) {
-      output += line + "\n";
-    }
-    desktop.Signal(SIGKILL);
-    desktop.Wait();
-    return output;
-  };
-  runAndKill();
+  RunKilledOnceLoaded();
   std::map<std::string, std::string> first;
   for (const auto& entry : fs::directory_iterator(cache())) first[entry.path().filename().string()] = Read(entry.path());
   ASSERT_GE(first.size(), 5u);
@@ -223,38 +251,36 @@ TEST_F(RunFaultsTest, ACachedFileCutOrReplacedBetweenRunsIsFetchedAgainOnce) {
     std::ofstream(cache() / name, std::ios::binary | std::ios::trunc) << (cut ? bytes.substr(0, bytes.size() / 2) : "");
     cut = !cut;
   }
-  const std::string again = runAndKill();
-  EXPECT_THAT(again, HasSubstr("placed props 9/9"));
+  EXPECT_EQ(PlacedProps(RunKilledOnceLoaded()), 9);
   for (const auto& [name, bytes] : first) EXPECT_TRUE(Read(cache() / name) == bytes) << name << " is whole again";
 }
 
-/// Runs the runner with its cache folder on a small tmpfs of its own (read-only, or `size` bytes),
-/// or, where the machine allows no mount, under a file-size limit of 0; the cache's listing
-/// after the run goes to `listing`.
-std::string OnSmallDisk(const fs::path& cache, const fs::path& listing, bool readOnly, const std::string& size) {
-  const std::string list = "s=$?; ls -l " + cache.string() + " > " + listing.string() + "; exit $s";
-  if (std::system("unshare -m sh -c 'mount -t tmpfs tmpfs /mnt' 2>/dev/null") == 0) {
-    const std::string mount = "mount -t tmpfs -o size=" + size + (readOnly ? ",ro" : "") + " tmpfs " + cache.string();
-    return "exec unshare -m sh -c '" + mount + " && \"$@\"; " + list + "' run \"$@\"";
-  }
-  return "(trap '' XFSZ; ulimit -f 0; exec \"$@\"); " + list;
+/// Puts `folder` on a small tmpfs (read-only, or of `size`) in a mount namespace of this test
+/// thread's own, which the runs it starts share and which ends with the test; false where the
+/// machine allows no mount.
+bool MountSmallDisk(const fs::path& folder, bool readOnly, const std::string& size) {
+  static const bool own = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  umount2(folder.c_str(), MNT_DETACH);
+  return own && mount("tmpfs", folder.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, ("size=" + size).c_str()) == 0;
 }
 
 TEST_F(RunFaultsTest, ACacheThatIsReadOnlyOrFullIsSaidOnceAndTheRunLoadsFromMemory) {
   for (const bool readOnly : {true, false}) {
     SCOPED_TRACE(readOnly ? "read-only" : "full");
-    const fs::path listing = dir_ / "listing.txt";
-    const RunOutcome run = Run(OnSmallDisk(cache(), listing, readOnly, "48k"));
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_THAT(run.output, HasSubstr("loaded: the loading bar is full"));
-    EXPECT_THAT(run.output, HasSubstr("placed props 9/9"));
+    // Elsewhere a file-size limit of 0 stands for both.
+    const bool mounted = MountSmallDisk(cache(), readOnly, "48k");
+    const std::string output = RunKilledOnceLoaded(mounted ? "" : "trap '' XFSZ; ulimit -f 0; exec \"$@\"");
+    EXPECT_THAT(output, HasSubstr("loaded: the loading bar is full"));
+    EXPECT_EQ(PlacedProps(output), 9);
     const std::string unwritable = "is not writable: downloads are used from memory";
-    const size_t said = run.output.find(unwritable);
-    EXPECT_NE(said, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find(unwritable, said + 1), std::string::npos) << "said once";
-    const std::string files = Read(listing);
-    EXPECT_EQ(files.find(".part"), std::string::npos) << files;
-    EXPECT_EQ(files.find(" 0 "), std::string::npos) << "no empty file: " << files;
+    const size_t said = output.find(unwritable);
+    EXPECT_NE(said, std::string::npos) << output;
+    EXPECT_EQ(output.find(unwritable, said + 1), std::string::npos) << "said once";
+    const size_t kept = ExpectCacheWhole();
+    if (mounted && !readOnly) {
+      EXPECT_GT(kept, 0u) << "what fitted is kept whole";
+    }
+    umount2(cache().c_str(), MNT_DETACH);
   }
 }
 
@@ -269,10 +295,8 @@ TEST_F(RunFaultsTest, ARunKilledDuringTheFloorDownloadLeavesACacheTheNextRunTrus
     desktop.Wait();
   }
   ExpectCacheWhole();
-  const RunOutcome again = Run();
-  EXPECT_EQ(again.status, 0) << again.errors;
-  EXPECT_EQ(again.report["placed"]["PropsRoot"], 9);
-  ExpectCacheWhole();
+  EXPECT_EQ(PlacedProps(RunKilledOnceLoaded()), 9);
+  EXPECT_GE(ExpectCacheWhole(), 10u);
 }
 
 }  // namespace
