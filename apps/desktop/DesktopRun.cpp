@@ -398,7 +398,7 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   }
   const fs::path logPath = folder.logPath();
   // The module's log lines go to a file so the timeline stays readable.
-  LogFile log(logPath.string(), "w");
+  LogFile log(logPath.string(), folder.continued() ? "a" : "w");
   InProcessBackend backend;
   std::string backendUrl = options.backendUrl;
   if (backendUrl.empty()) {
@@ -442,7 +442,9 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   wall.Set("runDir", folder.path().string());
   wall.Set("backend", backendUrl);
   wall.Set("moduleLog", logPath.string());
-  session.timeline().Note("run folder " + folder.path().string() + " (the module's data, cache, state and log; kept)");
+  session.timeline().Note("run folder " + folder.path().string() +
+                          (folder.continued() ? " (gone on with: the state, cache, database and log of the runs before; kept)"
+                                              : " (the module's data, cache, state and log; kept)"));
   session.timeline().Note("backend " + backendUrl + (options.backendUrl.empty() ? " (in-process stand-in)" : "") +
                           "; module log " + logPath.string());
   if (positioning) {

@@ -22,6 +22,8 @@ bool LinkEntries(const fs::path& from, const fs::path& to, std::initializer_list
   for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
     const std::string name = entry.path().filename().string();
     if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) continue;
+    // An earlier run's link, to this run's data.
+    if (std::error_code none; fs::is_symlink(to / name, none)) fs::remove(to / name, ec);
     fs::create_symlink(fs::absolute(entry.path()), to / name, ec);
     if (ec) break;
   }
@@ -44,8 +46,11 @@ bool RunFolder::Make(const std::string& given, std::string& error) {
   }
   path_ = fs::absolute(given, ec);
   if (fs::exists(path_, ec) && !fs::is_empty(path_, ec)) {
-    error = "the run folder " + given + " is not empty: give a new or an empty folder";
-    return false;
+    continued_ = fs::is_regular_file(logPath(), ec);
+    if (!continued_) {
+      error = "the run folder " + given + " is not empty and no run wrote it: give a new or an empty folder, or one a run wrote";
+    }
+    return continued_;
   }
   fs::create_directories(path_, ec);
   if (!fs::is_directory(path_, ec)) {
@@ -64,6 +69,9 @@ bool RunFolder::LinkData(const fs::path& data, const std::string& cache, std::st
   const fs::path view = dataPath();
   const fs::path streaming = view / kStreamingAssets;
   fs::create_directories(streaming, ec);
+  // An earlier run's link to a shared cache goes; its own cache stays unless one is shared now.
+  if (std::error_code none; !ec && fs::is_symlink(view / kCache, none)) fs::remove(view / kCache, ec);
+  if (!ec && !cache.empty()) fs::remove_all(view / kCache, ec);
   if (!ec && cache.empty()) fs::create_directory(view / kCache, ec);
   if (!ec && !cache.empty()) {
     fs::create_directories(cache, ec);

@@ -72,11 +72,20 @@ class RunFaultsTest : public ::testing::Test {
   }
   /// A download cache shared by the test's runs, so that it outlives one run.
   fs::path cache() const { return dir_ / "cache"; }
-  /// A run of its own folder, sharing the cache.
-  std::vector<std::string> Arguments() const {
-    return test::WithRunDir({"--fast", "--until", "loaded", "--positioning", "simulated", "--seconds", "60", "--backend",
-                             proxy_.base(), "--cache", cache().string(), "--report", (dir_ / "report.json").string()},
-                            dir_);
+  /// A run in `runDir`, else in a folder of its own, sharing the cache.
+  std::vector<std::string> Arguments(const fs::path& runDir = {}) const {
+    std::vector<std::string> args = {"--fast", "--until", "loaded", "--positioning", "simulated", "--seconds", "60",
+                                     "--backend", proxy_.base(), "--cache", cache().string(), "--report",
+                                     (dir_ / "report.json").string()};
+    if (runDir.empty()) return test::WithRunDir(args, dir_);
+    args.insert(args.end(), {"--run-dir", runDir.string()});
+    return args;
+  }
+  /// Arguments with `scenario` in place of the run until loaded.
+  std::vector<std::string> WithScenario(std::vector<std::string> args, const fs::path& scenario) const {
+    args.erase(args.begin() + 1, args.begin() + 3);
+    args.insert(args.end(), {"--scenario", scenario.string()});
+    return args;
   }
   /// A run until the floor has loaded; `wrap` runs the runner through a shell line of its own
   /// ("$@" stands for the runner and its arguments).
@@ -96,13 +105,10 @@ class RunFaultsTest : public ::testing::Test {
   }
   /// A run killed once the floor has loaded, as an app is, so that its cache stays (a run that
   /// quits empties it); its output.
-  std::string RunKilledOnceLoaded(const std::string& wrap = "") {
-    std::vector<std::string> args = Arguments();
+  std::string RunKilledOnceLoaded(const std::string& wrap = "", const fs::path& runDir = {}) {
     const fs::path scenario = dir_ / "stay.json";
     std::ofstream(scenario) << R"([{"wait": 600}])";
-    args.erase(args.begin() + 1, args.begin() + 3);
-    args.insert(args.end(), {"--scenario", scenario.string()});
-    auto desktop = Start(args, wrap);
+    auto desktop = Start(WithScenario(Arguments(runDir), scenario), wrap);
     std::string line, output;
     while (desktop->ReadLine(line, 60000)) {
       output += line + "\n";
@@ -284,10 +290,11 @@ TEST_F(RunFaultsTest, ACacheThatIsReadOnlyOrFullIsSaidOnceAndTheRunLoadsFromMemo
   }
 }
 
-TEST_F(RunFaultsTest, ARunKilledDuringTheFloorDownloadLeavesACacheTheNextRunTrusts) {
+TEST_F(RunFaultsTest, ARunKilledMidDownloadAndMidSaveIsGoneOnWithInItsFolderWithItsCacheAndState) {
   proxy_.Add("/maps/SHA_F2.pelorin", {0, "", nullptr, 1, 0, 100000, 5});
+  const fs::path folder = dir_ / "run";
   {
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, Arguments());
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, Arguments(folder));
     std::string line;
     while (desktop.ReadLine(line, 10000) && line.find("floor model downloading") == std::string::npos) {
     }
@@ -295,8 +302,23 @@ TEST_F(RunFaultsTest, ARunKilledDuringTheFloorDownloadLeavesACacheTheNextRunTrus
     desktop.Wait();
   }
   ExpectCacheWhole();
-  EXPECT_EQ(PlacedProps(RunKilledOnceLoaded()), 9);
+  // As a kill while the state is saved leaves it: the state before whole, the new one in part.
+  const fs::path state = folder / "persistent" / "prefs.json";
+  fs::create_directories(state.parent_path());
+  std::ofstream(state) << R"({"activityState999": 5})";
+  std::ofstream(state.string() + ".99999.part") << R"({"activityState207": 1, "activ)";
+
+  const std::string again = RunKilledOnceLoaded("", folder);
+  EXPECT_THAT(again, HasSubstr("run folder " + folder.string() + " (gone on with"));
+  EXPECT_EQ(PlacedProps(again), 9);
   EXPECT_GE(ExpectCacheWhole(), 10u);
+  test::ChildProcess last(PELORIN_DESKTOP_BIN, WithScenario(Arguments(folder), PELORIN_SCENARIOS "/red-packet.json"));
+  std::string line;
+  while (last.ReadLine(line, 120000)) {
+  }
+  ASSERT_EQ(last.Wait(10000), 0) << last.Errors();
+  EXPECT_EQ(Json::parse(Read(state)), Json::parse(R"({"activityState207": 1, "activityState999": 5})"))
+      << "the state before, read whole, and the compound red packet saved beside it";
 }
 
 }  // namespace

@@ -73,10 +73,16 @@ TEST_F(RunFolderTest, EverythingARunWritesGoesIntoItsRunFolderAndNothingIntoTheD
   EXPECT_TRUE(fs::is_directory(folder / "data" / "Cache"));
   EXPECT_EQ(Json::parse(std::ifstream(report))["wall"]["runDir"], folder.string());
 
+  // Given again, the folder is gone on with; a folder no run wrote is not written into.
   auto again = Start({"--data", data.string(), "--run-dir", folder.string()});
-  EXPECT_EQ(again->Wait(60000), 1);
-  EXPECT_EQ(again->Errors(), "pelorin-desktop: the run folder " + folder.string() +
-                                 " is not empty: give a new or an empty folder\n");
+  EXPECT_THAT(LineStarting(*again, "run folder"), HasSubstr("gone on with"));
+  EXPECT_EQ(again->Wait(60000), 0) << again->Errors();
+  EXPECT_EQ(Listing(data), before);
+  auto other = Start({"--data", data.string(), "--run-dir", data.string()});
+  EXPECT_EQ(other->Wait(60000), 1);
+  EXPECT_EQ(other->Errors(), "pelorin-desktop: the run folder " + data.string() +
+                                 " is not empty and no run wrote it: give a new or an empty folder, or one a run wrote\n");
+  EXPECT_EQ(Listing(data), before);
 }
 
 TEST_F(RunFolderTest, ASharedCacheGetsTheDownloads) {
