@@ -140,6 +140,11 @@ std::string RunPictures::Finish(const JsonValue& report, JsonValue& wall) {
   if (wanted()) wall.Set("renderer", image_ ? rendererName_ : std::string("no renderer"));
   JsonValue names = JsonValue::MakeArray();
   for (const std::string& name : pictures_ ? pictures_->pictures() : std::vector<std::string>()) names.Push(name);
+  if (pictures_ && !pictures_->failures().empty() && error.empty()) {
+    const std::vector<std::string>& lost = pictures_->failures();
+    error = "cannot write " + std::to_string(lost.size()) + " of " + std::to_string(lost.size() + names.items().size()) +
+            " pictures to " + options_.picturesDir + " (" + lost.front() + ")";
+  }
   if (pictures_) {
     std::string why;
     const JsonValue* runDir = wall.Find("runDir");

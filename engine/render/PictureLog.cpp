@@ -68,6 +68,7 @@ const std::vector<std::string>& PictureLog::pictures() {
   for (const auto& [name, line] : failed_) {
     Debug::LogError(line);
     std::erase(pictures_, name);
+    failures_.push_back(line);
   }
   failed_.clear();
   return pictures_;

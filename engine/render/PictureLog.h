@@ -29,6 +29,8 @@ class PictureLog {
   const std::string& folder() const { return folder_; }
   /// File names written so far, in order; waits for the pictures still being written.
   const std::vector<std::string>& pictures();
+  /// Why each picture left out of pictures() was ("picture NAME not written: WHY"), in order.
+  const std::vector<std::string>& failures() const { return failures_; }
 
   /// `event` as it appears in a file name ("coupon granted" gives "coupon-granted").
   static std::string FileSafe(const std::string& event);
@@ -37,6 +39,7 @@ class PictureLog {
   std::string Write(const std::string& fileName, const Texture& picture);
   std::string folder_;
   std::vector<std::string> pictures_;
+  std::vector<std::string> failures_;
   int next_ = 1;
   std::mutex mutex_;
   /// Names whose write failed on the worker, with the log line, told on the main loop.

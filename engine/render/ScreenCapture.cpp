@@ -1,6 +1,8 @@
 #include "engine/render/ScreenCapture.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -35,8 +37,9 @@ bool SavePNG(const Texture& texture, const std::string& path, std::string* error
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush()) {
       out.close();
+      const int why = errno;
       std::remove(temporary.c_str());
-      return fail("cannot write " + temporary);
+      return fail("cannot write " + temporary + ": " + std::strerror(why));
     }
   }
   std::error_code ec;

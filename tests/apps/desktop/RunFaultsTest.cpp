@@ -13,6 +13,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "engine/assets/ZipArchive.h"
@@ -261,21 +262,32 @@ TEST_F(RunFaultsTest, ACachedFileCutOrReplacedBetweenRunsIsFetchedAgainOnce) {
   for (const auto& [name, bytes] : first) EXPECT_TRUE(Read(cache() / name) == bytes) << name << " is whole again";
 }
 
-/// Puts `folder` on a small tmpfs (read-only, or of `size`) in a mount namespace of this test
-/// thread's own, which the runs it starts share and which ends with the test; false where the
-/// machine allows no mount.
-bool MountSmallDisk(const fs::path& folder, bool readOnly, const std::string& size) {
-  static const bool own = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  umount2(folder.c_str(), MNT_DETACH);
-  return own && mount("tmpfs", folder.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, ("size=" + size).c_str()) == 0;
-}
+/// `folder` on a small tmpfs (read-only, or of `size`) while it lives, in a mount namespace of
+/// the test thread's own, which the runs it starts share and which ends with the test; not
+/// mounted where the machine allows no mount.
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& folder, bool readOnly, const std::string& size) : folder_(folder) {
+    static const bool own = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    mounted_ = own && mount("tmpfs", folder.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, ("size=" + size).c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  /// Elsewhere a file-size limit of 0 stands for it.
+  std::string wrap() const { return mounted_ ? "" : "trap '' XFSZ; ulimit -f 0; exec \"$@\""; }
+
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
+};
 
 TEST_F(RunFaultsTest, ACacheThatIsReadOnlyOrFullIsSaidOnceAndTheRunLoadsFromMemory) {
   for (const bool readOnly : {true, false}) {
     SCOPED_TRACE(readOnly ? "read-only" : "full");
-    // Elsewhere a file-size limit of 0 stands for both.
-    const bool mounted = MountSmallDisk(cache(), readOnly, "48k");
-    const std::string output = RunKilledOnceLoaded(mounted ? "" : "trap '' XFSZ; ulimit -f 0; exec \"$@\"");
+    const SmallDisk disk(cache(), readOnly, "48k");
+    const std::string output = RunKilledOnceLoaded(disk.wrap());
     EXPECT_THAT(output, HasSubstr("loaded: the loading bar is full"));
     EXPECT_EQ(PlacedProps(output), 9);
     const std::string unwritable = "is not writable: downloads are used from memory";
@@ -283,10 +295,64 @@ TEST_F(RunFaultsTest, ACacheThatIsReadOnlyOrFullIsSaidOnceAndTheRunLoadsFromMemo
     EXPECT_NE(said, std::string::npos) << output;
     EXPECT_EQ(output.find(unwritable, said + 1), std::string::npos) << "said once";
     const size_t kept = ExpectCacheWhole();
-    if (mounted && !readOnly) {
+    if (disk.mounted() && !readOnly) {
       EXPECT_GT(kept, 0u) << "what fitted is kept whole";
     }
-    umount2(cache().c_str(), MNT_DETACH);
+  }
+}
+
+TEST_F(RunFaultsTest, APicturesOrScreenshotFolderReadOnlyOrFullEndsTheRunWithOneLineAndHoldsNoPart) {
+  struct Case {
+    const char* what;
+    bool screenshots;
+    bool readOnly;
+    const char* size;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"pictures, read-only", false, true, "64k", "pictures to "},
+      {"pictures, full", false, false, "100k", "pictures to "},
+      {"screenshots, read-only", true, true, "64k", "step 7 (take a screenshot with the photo button): no screenshot was saved"},
+      {"screenshots, full", true, false, "64k", "step 7 (take a screenshot with the photo button): no screenshot was saved"},
+  };
+  const fs::path wait = dir_ / "wait.json", photo = dir_ / "photo.json";
+  std::ofstream(wait) << R"([{"wait": 1}])";
+  std::ofstream(photo) << R"([{"walkTo": [-10, 17.5]}, {"wait": 0.5}, {"tapUI": "UIPanelMgr/MainPanel/RightBar/BtnDrawLine"},
+    {"wait": 0.3}, {"draw": [[0.3, 0.55], [0.5, 0.52], [0.7, 0.55]]}, {"wait": 0.3}, {"photo": true}, {"wait": 1}])";
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir_ / ("run-" + std::to_string(++n));
+    const fs::path pictures = dir_ / ("pictures-" + std::to_string(n));
+    const fs::path full = c.screenshots ? folder / "data" / "StreamingAssets" / "ScreenShot" : pictures;
+    if (c.screenshots) {
+      // The folder the module saves into lies in the run folder: made by a run before.
+      test::ChildProcess before(PELORIN_DESKTOP_BIN, WithScenario(Arguments(folder), wait));
+      ASSERT_EQ(before.Wait(60000), 0) << before.Errors();
+    }
+    fs::create_directories(full);
+    const SmallDisk disk(full, c.readOnly, c.size);
+    std::vector<std::string> args = WithScenario(Arguments(folder), c.screenshots ? photo : wait);
+    if (!c.screenshots) args.insert(args.end(), {"--pictures", pictures.string()});
+    std::unique_ptr<test::ChildProcess> run = Start(args, disk.wrap());
+    std::string line, output;
+    while (run->ReadLine(line, 60000)) output += line + "\n";
+    if (output.find("no renderer") != std::string::npos) GTEST_SKIP() << "no renderer for pictures here";
+    EXPECT_EQ(run->Wait(10000), 1) << output;
+    const std::string errors = run->Errors();
+    EXPECT_THAT(errors, HasSubstr(c.line));
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    std::set<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(full)) {
+      kept.insert(entry.path().filename().string());
+      EXPECT_TRUE(Whole(entry.path())) << entry.path();
+    }
+    const Json report = Json::parse(Read(dir_ / "report.json"));
+    const Json& listed = c.screenshots ? report["screenshots"] : report["wall"]["pictures"];
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), kept) << "the report lists what is there";
+    if (!c.screenshots && !c.readOnly && disk.mounted()) {
+      EXPECT_FALSE(kept.empty()) << "the pictures before the disk filled";
+    }
   }
 }
 
