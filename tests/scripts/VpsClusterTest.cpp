@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -20,6 +19,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/RedisProcess.h"
+#include "tests/support/VpsCluster.h"
 #include "tests/support/TestWorld.h"
 #include "vpas.pb.h"
 
@@ -32,49 +32,6 @@ int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
-
-struct ReplicaLine {
-  std::string positioning, mapId, log;
-  int pid = 0;
-};
-
-/// The script running until Ctrl-C, with what it printed about itself.
-class Cluster {
- public:
-  Cluster(int replicas, const std::filesystem::path& runDir, std::vector<std::string> extra = {}) {
-    // A port that was free a moment ago; the script says so when B+999 or B+100 is not.
-    for (int attempt = 0; attempt < 5 && front_.empty(); ++attempt) {
-      const int base = test::PortOf(test::RefusedBase());
-      if (base > 64536) continue;
-      std::vector<std::string> args = {std::to_string(replicas), "--port-base", std::to_string(base), "--run-dir",
-                                       runDir.string(), "--build", PELORIN_BUILD_DIR, "--seconds", "120", "--"};
-      args.insert(args.end(), extra.begin(), extra.end());
-      script_ = std::make_unique<test::ChildProcess>(PELORIN_SOURCE_DIR "/scripts/vps-cluster", args);
-      std::string line;
-      const std::regex replica(R"(replica \d+ (\S+) (\S+) (\S+) \(pid (\d+))");
-      const std::regex redis(R"(redis (redis://\S+) )");
-      while (script_->ReadLine(line, 15000)) {
-        std::smatch m;
-        if (std::regex_search(line, m, replica)) replicas_.push_back({m[1], m[2], m[3], std::stoi(m[4])});
-        if (std::regex_search(line, m, redis)) redis_ = m[1];
-        if (line.rfind("vps-cluster: front ", 0) == 0) front_ = "http://127.0.0.1:" + std::to_string(base);
-        if (line.find("Ctrl-C") != std::string::npos) break;
-      }
-      if (front_.empty()) replicas_.clear();
-    }
-  }
-  /// Ctrl-C; the script's exit status.
-  int Interrupt() {
-    script_->Signal(SIGINT);
-    return script_->Wait(15000);
-  }
-  std::string errors() { return script_->Errors(); }
-
-  std::unique_ptr<test::ChildProcess> script_;
-  std::string front_;
-  std::string redis_;
-  std::vector<ReplicaLine> replicas_;
-};
 
 struct Answer {
   int status = 0;
@@ -123,6 +80,9 @@ std::set<std::string> FramesAnsweredBy(const std::string& base, const std::strin
 class VpsClusterTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = test::MakeTempDir("pelorin-vps-cluster-test"); }
+  test::VpsCluster Start(int replicas) {
+    return test::VpsCluster(PELORIN_SOURCE_DIR "/scripts/vps-cluster", PELORIN_BUILD_DIR, replicas, dir_ / "run");
+  }
   void TearDown() override {
     // What HAProxy logged (only what went wrong) says why a request failed.
     if (HasFailure()) std::cerr << std::ifstream(dir_ / "run" / "haproxy.log").rdbuf();
@@ -132,45 +92,45 @@ class VpsClusterTest : public ::testing::Test {
 };
 
 TEST_F(VpsClusterTest, ASessionOpenedThroughOneReplicaIsUsedThroughAnotherDirectAndThroughTheFront) {
-  Cluster cluster(2, dir_ / "run");
-  ASSERT_FALSE(cluster.front_.empty()) << cluster.errors();
-  ASSERT_EQ(cluster.replicas_.size(), 2u);
-  const std::string direct = OpenSession(cluster.replicas_[0].positioning);
+  test::VpsCluster cluster = Start(2);
+  ASSERT_FALSE(cluster.front().empty()) << cluster.errors();
+  ASSERT_EQ(cluster.replicas().size(), 2u);
+  const std::string direct = OpenSession(cluster.replicas()[0].positioning);
   ASSERT_FALSE(direct.empty());
-  EXPECT_EQ(Frame(cluster.replicas_[1].positioning, direct).status, 200);
+  EXPECT_EQ(Frame(cluster.replicas()[1].positioning, direct).status, 200);
 
-  const std::string fronted = OpenSession(cluster.front_);
+  const std::string fronted = OpenSession(cluster.front());
   ASSERT_FALSE(fronted.empty());
-  EXPECT_THAT(FramesAnsweredBy(cluster.front_, fronted, 4), ::testing::ElementsAre("replica1", "replica2"));
+  EXPECT_THAT(FramesAnsweredBy(cluster.front(), fronted, 4), ::testing::ElementsAre("replica1", "replica2"));
   for (const char* file : {"haproxy.cfg", "redis.conf", "replica-1.log"}) {
     EXPECT_TRUE(std::filesystem::exists(dir_ / "run" / file)) << file << " is written in the run folder";
   }
 
   EXPECT_EQ(cluster.Interrupt(), 0);
-  for (const std::string& url : {cluster.front_, cluster.replicas_[0].positioning, cluster.replicas_[1].positioning}) {
+  for (const std::string& url : {cluster.front(), cluster.replicas()[0].positioning, cluster.replicas()[1].positioning}) {
     EXPECT_FALSE(test::WaitForListener(test::PortOf(url), 100)) << url << " is stopped";
   }
-  EXPECT_FALSE(test::WaitForListener(test::PortOf(cluster.redis_), 100)) << "Redis is stopped";
+  EXPECT_FALSE(test::WaitForListener(test::PortOf(cluster.redis()), 100)) << "Redis is stopped";
 }
 
 TEST_F(VpsClusterTest, AKilledReplicaIsTakenOutAndARestartedOneComesBackWithoutASessionLost) {
-  Cluster cluster(2, dir_ / "run");
-  ASSERT_FALSE(cluster.front_.empty()) << cluster.errors();
-  const std::string session = OpenSession(cluster.front_);
+  test::VpsCluster cluster = Start(2);
+  ASSERT_FALSE(cluster.front().empty()) << cluster.errors();
+  const std::string session = OpenSession(cluster.front());
   ASSERT_FALSE(session.empty());
 
-  const ReplicaLine first = cluster.replicas_[0];
+  const test::ClusterReplica first = cluster.replicas()[0];
   ::kill(first.pid, SIGKILL);
-  EXPECT_THAT(FramesAnsweredBy(cluster.front_, session, 6), ::testing::ElementsAre("replica2"))
+  EXPECT_THAT(FramesAnsweredBy(cluster.front(), session, 6), ::testing::ElementsAre("replica2"))
       << "every frame answered while replica 1 is gone";
 
   test::ChildProcess restarted(PELORIN_VPS_BIN, {"--port", std::to_string(test::PortOf(first.positioning)), "--map-id-port",
                                                  std::to_string(test::PortOf(first.mapId)), "--log-port",
-                                                 std::to_string(test::PortOf(first.log)), "--sessions", cluster.redis_});
+                                                 std::to_string(test::PortOf(first.log)), "--sessions", cluster.redis()});
   std::set<std::string> answered;
   for (int i = 0; i < 40 && !answered.contains("replica1"); ++i) {
     std::this_thread::sleep_for(100ms);
-    const Answer answer = Frame(cluster.front_, session);
+    const Answer answer = Frame(cluster.front(), session);
     ASSERT_EQ(answer.status, 200) << "frame " << i;
     answered.insert(answer.replica);
   }
