@@ -107,19 +107,25 @@ Routine ResourceManager::LoadImageAgain(std::string serverPath, std::string loca
   if (!*called && SucceedCallBack) SucceedCallBack(nullptr);
 }
 
-std::shared_ptr<Texture> ResourceManager::LoadTexture2DByIO(const std::string& _url) {
+std::shared_ptr<Texture> ResourceManager::LoadTexture2DByIO(const std::string& _url, std::string* why) {
   std::string bytes;
-  if (!ReadFile(_url, bytes)) return nullptr;
-  return DecodeImage(bytes, fs::path(_url).stem().string());
+  if (!ReadFile(_url, bytes)) {
+    if (why) *why = "the cached copy does not read";
+    return nullptr;
+  }
+  return DecodeImage(bytes, fs::path(_url).stem().string(), why);
 }
 
-void ResourceManager::LoadLocalImage(const std::string& localImageUrl, PictureCallback SucceedCallBack) {
-  std::shared_ptr<Texture> picture = LoadTexture2DByIO(localImageUrl);
+void ResourceManager::LoadLocalImage(const std::string& localImageUrl, PictureCallback SucceedCallBack,
+                                     const std::string& serverPath) {
+  std::string why;
+  std::shared_ptr<Texture> picture = LoadTexture2DByIO(localImageUrl, &why);
   if (SucceedCallBack) SucceedCallBack(picture);
   if (picture) {
     Debug::LogError("________ 本地加载成功 url : " + localImageUrl);
   } else {
     Debug::LogError("________ 下载图片过程中有错误");
+    Tell({serverPath, "", why, false, RefusedContent::Kind::Picture});
   }
 }
 
@@ -135,9 +141,12 @@ Routine ResourceManager::LoadRemoteImage(std::string serverPath, std::string loc
     fs::remove(localPath, ec);
     co_return;
   }
-  std::shared_ptr<Texture> picture = DecodeImage(response.body, fs::path(localPath).stem().string());
+  std::string why = "HTTP " + std::to_string(response.status);
+  std::shared_ptr<Texture> picture =
+      response.status < 400 ? DecodeImage(response.body, fs::path(localPath).stem().string(), &why) : nullptr;
   if (!picture) {
     Debug::LogError("________ 下载图片过程中有错误");
+    Tell({serverPath, "", why, false, RefusedContent::Kind::Picture});
     if (SucceedCallBack) SucceedCallBack(nullptr);
     co_return;
   }
@@ -154,8 +163,9 @@ void ResourceManager::CacheNotWritable(const std::string& why) {
   Debug::LogError("the download cache " + saveFilePath + " is not writable: downloads are used from memory");
 }
 
-std::shared_ptr<AssetBundle> ResourceManager::OpenDownload(const PendingFile& file, const std::string& bytes) {
-  if (file.written()) return AssetBundle::LoadFromFile(file.temporaryPath());
+std::shared_ptr<AssetBundle> ResourceManager::OpenDownload(const PendingFile& file, const std::string& bytes,
+                                                          std::string* why) {
+  if (file.written()) return AssetBundle::LoadFromFile(file.temporaryPath(), why);
   CacheNotWritable(file.error());
   return AssetBundle::LoadFromMemory(bytes);
 }
@@ -186,9 +196,10 @@ bool ResourceManager::LoadLocalProp(const std::string& url, const SceneListItem&
     return true;
   }
   Debug::LogError(url);
-  auto bundle = AssetBundle::LoadFromFile(ModelCachePath(url));
+  std::string why = "the cached bundle holds no asset";
+  auto bundle = AssetBundle::LoadFromFile(ModelCachePath(url), &why);
   std::vector<std::string> names = bundle ? bundle->GetAllAssetNames() : std::vector<std::string>{};
-  std::shared_ptr<GameObject> asset = names.empty() ? nullptr : bundle->LoadAsset(names.front());
+  std::shared_ptr<GameObject> asset = names.empty() ? nullptr : bundle->LoadAsset(names.front(), &why);
   // Closed at once, like a downloaded bundle: leaving the AR view unloads the open bundles with
   // their objects, and the template must outlive that in modleDic.
   if (bundle) bundle->Unload(false);
@@ -246,13 +257,15 @@ Routine ResourceManager::LoadNetWorkProp(std::string url, SceneListItem item, Pr
   co_await download;
   if (Refused(*answer, "网络加载道具模型失败！", {url, name, "", false})) co_return;
   PendingFile file(path, answer->body, false);
-  auto bundle = OpenDownload(file, answer->body);
+  std::string why;
+  auto bundle = OpenDownload(file, answer->body, &why);
   std::vector<std::string> names = bundle ? bundle->GetAllAssetNames() : std::vector<std::string>{};
-  std::shared_ptr<GameObject> asset = names.empty() ? nullptr : bundle->LoadAsset(names.front());
+  std::shared_ptr<GameObject> asset = names.empty() ? nullptr : bundle->LoadAsset(names.front(), &why);
   if (!asset) {
     Debug::LogError("网络加载道具模型失败！");
     Debug::LogError("not a model bundle: " + url);
-    Tell({url, name, "not a model bundle (" + std::to_string(answer->body.size()) + " bytes)", false});
+    // What is wrong inside a sound bundle says more than its size.
+    Tell({url, name, bundle && !why.empty() ? why : "not a model bundle (" + std::to_string(answer->body.size()) + " bytes)", false});
     co_return;
   }
   KeepDownload(file);
@@ -280,17 +293,19 @@ Routine ResourceManager::LoadNetWorkGround(std::string url, std::function<void()
 }
 
 bool ResourceManager::PlaceGround(const std::string& url, const HttpResponse& answer) {
-  if (Refused(answer, "网络加载地图模型失败！", {url, "", "", true})) return false;
+  if (Refused(answer, "网络加载地图模型失败！", {url, "", "", true, RefusedContent::Kind::FloorModel})) return false;
   PendingFile file(ModelCachePath(url), answer.body, false);
-  auto bundle = OpenDownload(file, answer.body);
-  std::shared_ptr<GameObject> ground = bundle ? bundle->LoadAsset("Ground") : nullptr;
+  std::string why;
+  auto bundle = OpenDownload(file, answer.body, &why);
+  std::shared_ptr<GameObject> ground = bundle ? bundle->LoadAsset("Ground", &why) : nullptr;
   if (!ground) {
     Debug::LogError("网络加载地图模型失败！");
     Debug::LogError("not a floor model bundle: " + url);
     // Each try opens the bundle again; one left open would stay listed for the run.
     if (bundle) bundle->Unload(true);
-    const char* what = bundle ? "its \"Ground\" model does not load" : "not a bundle";
-    Tell({url, "", std::string(what) + " (" + std::to_string(answer.body.size()) + " bytes)", true});
+    const std::string size = " (" + std::to_string(answer.body.size()) + " bytes)";
+    Tell({url, "", bundle ? "its \"Ground\" model does not load" + size + ": " + why : "not a bundle" + size, true,
+          RefusedContent::Kind::FloorModel});
     return false;
   }
   KeepDownload(file);

@@ -17,13 +17,16 @@ class PendingFile;
 
 /// A download the manager could not use.
 struct RefusedContent {
+  enum class Kind { FloorModel, PropModel, Picture };
   std::string url;
-  /// The content item's trimmed sceneDesc; empty for the floor model.
+  /// The content item's trimmed sceneDesc; empty for the floor model and for pictures, which
+  /// are asked for by address alone.
   std::string item;
   /// "HTTP 404", or what is wrong with the bytes.
   std::string reason;
   /// Whether it is fetched again (the floor model is; a prop's bundle is not).
   bool retried = false;
+  Kind kind = Kind::PropModel;
 };
 
 class ResourceManager : public Behaviour<ResourceManager> {
@@ -47,11 +50,14 @@ class ResourceManager : public Behaviour<ResourceManager> {
   /// A picture from the cache if there, else downloaded; the callback gets it or nothing, and is
   /// not called when the download fails at the network level.
   void LoadImage(const std::string& serverPath, PictureCallback SucceedCallBack);
-  /// Reads and decodes a cached picture; the callback gets it or nothing.
-  void LoadLocalImage(const std::string& localImageUrl, PictureCallback SucceedCallBack);
-  /// Reads and decodes a picture file; null when it cannot.
-  std::shared_ptr<Texture> LoadTexture2DByIO(const std::string& _url);
-  /// Downloads a picture, hands it over, then stores the downloaded bytes at `localPath`.
+  /// Reads and decodes a cached picture; the callback gets it or nothing (a refusal of
+  /// `serverPath`, the address it was cached from, is told then).
+  void LoadLocalImage(const std::string& localImageUrl, PictureCallback SucceedCallBack,
+                      const std::string& serverPath = {});
+  /// Reads and decodes a picture file; null (with the reason in `why`) when it cannot.
+  std::shared_ptr<Texture> LoadTexture2DByIO(const std::string& _url, std::string* why = nullptr);
+  /// Downloads a picture, hands it over, then stores the downloaded bytes at `localPath`; an
+  /// error page or bytes that are no picture are told as refused.
   Routine LoadRemoteImage(std::string serverPath, std::string localPath, PictureCallback SucceedCallBack);
 
   /// A prop's model template from memory, the cache or the network; nothing for a blank URL.
@@ -87,7 +93,7 @@ class ResourceManager : public Behaviour<ResourceManager> {
   /// Logs why; the first time, also that the cache cannot keep downloads.
   void CacheNotWritable(const std::string& why);
   /// The bundle just downloaded: read back from its pending cache file, else from `bytes`.
-  std::shared_ptr<AssetBundle> OpenDownload(const PendingFile& file, const std::string& bytes);
+  std::shared_ptr<AssetBundle> OpenDownload(const PendingFile& file, const std::string& bytes, std::string* why);
   /// Gives a download that opened its place in the cache.
   void KeepDownload(PendingFile& file);
   /// Downloads `url` until an answer comes, with the growing pause between failures.

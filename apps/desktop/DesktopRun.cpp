@@ -15,6 +15,7 @@
 #include "apps/desktop/FloorView.h"
 #include "apps/desktop/PhoneCamera.h"
 #include "apps/desktop/PhonePositioning.h"
+#include "apps/desktop/RefusedRecord.h"
 #include "apps/desktop/RunFolder.h"
 #include "apps/desktop/RunPictures.h"
 #include "apps/desktop/PanelRecord.h"
@@ -101,8 +102,9 @@ class Session {
       : options_(options),
         world_(world),
         timeline_(world),
-        watcher_(world, timeline_, std::move(backendUrl)),
-        media_(timeline_),
+        refused_(timeline_),
+        watcher_(world, timeline_, refused_, std::move(backendUrl)),
+        media_(timeline_, refused_),
         grants_(timeline_),
         renderer_(MakeRenderer(options, rendererWhy_)),
         pictures_(options, world, timeline_, renderer_.get(), rendererWhy_, floor_, [this] { return PhonePose(); }),
@@ -144,6 +146,7 @@ class Session {
   bool loaded() const { return watcher_.loaded(); }
   LocateSummary locateSummary() const { return positioning_ ? positioning_->Summary() : simulated_; }
   const PanelRecord& panels() const { return panels_; }
+  const RefusedRecord& refused() const { return refused_; }
 
   /// Wall-clock seconds since the run started.
   double wallSeconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
@@ -329,6 +332,7 @@ class Session {
   const DesktopOptions& options_;
   World& world_;
   Timeline timeline_;
+  RefusedRecord refused_;
   LoadWatcher watcher_;
   MediaWatcher media_;
   GrantRecord grants_;
@@ -361,6 +365,7 @@ int Finish(Session& session, const DesktopOptions& options, const std::string& o
   JsonValue report = BuildReport(session.loaded(), session.timeline(), outcome, session.grants(), session.games(),
                                  session.locateSummary());
   session.panels().AddTo(report);
+  session.refused().AddTo(report);
   wall.Set("seconds", session.wallSeconds());
   for (const std::string& error : {session.pictures().Finish(report, wall), session.FinishScan(report)}) {
     if (error.empty()) continue;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "apps/desktop/RefusedRecord.h"
 #include "apps/desktop/Timeline.h"
 #include "backend/BackendRecords.h"
 #include "content/ResourceManager.h"
@@ -31,7 +32,6 @@ std::string Kilobytes(int64_t bytes) {
   return text;
 }
 
-std::string FileName(const std::string& url) { return url.substr(url.find_last_of('/') + 1); }
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -62,10 +62,10 @@ int ListedAdverts(const JsonValue& item) {
 
 }  // namespace
 
-LoadWatcher::LoadWatcher(World& world, Timeline& timeline, std::string backendUrl)
-    : world_(world), timeline_(timeline), backendUrl_(std::move(backendUrl)) {
+LoadWatcher::LoadWatcher(World& world, Timeline& timeline, RefusedRecord& refused, std::string backendUrl)
+    : world_(world), timeline_(timeline), refused_(refused), backendUrl_(std::move(backendUrl)) {
   HttpClient::Of(world_).SetObserver([this](const HttpRequest& q, const HttpResponse& r) { OnTransfer(q, r); });
-  ResourceManager::SetRefusalListener([this](const RefusedContent& refused) { OnRefused(refused); });
+  ResourceManager::SetRefusalListener([this](const RefusedContent& content) { OnRefused(content); });
 }
 
 LoadWatcher::~LoadWatcher() {
@@ -74,14 +74,24 @@ LoadWatcher::~LoadWatcher() {
 }
 
 void LoadWatcher::OnRefused(const RefusedContent& refused) {
-  const std::string file = FileName(refused.url);
-  if (!refused.item.empty()) {
-    timeline_.Add("could not place " + refused.item + " (" + file + "): " + refused.reason);
-    return;
+  switch (refused.kind) {
+    case RefusedContent::Kind::PropModel:
+      refused_.Add("place", refused.item, refused.url, refused.reason);
+      return;
+    case RefusedContent::Kind::Picture: {
+      // Pictures are asked for by address alone; the scene list says whose they are.
+      auto owner = pictureOwners_.find(refused.url);
+      refused_.Add("show", owner != pictureOwners_.end() ? owner->second : UrlFileName(refused.url), refused.url, refused.reason);
+      return;
+    }
+    case RefusedContent::Kind::FloorModel:
+      refused_.AddFloorModel(refused.url, refused.reason);
+      // An error page may pass; bytes served as good that are not a floor will be served again.
+      if (refused.reason.rfind("HTTP ", 0) != 0) {
+        fatal_ = "the floor model " + UrlFileName(refused.url) + " was refused: " + refused.reason;
+      }
+      return;
   }
-  timeline_.Add("floor model " + file + " refused: " + refused.reason + "; the module fetches it again");
-  // An error page may pass; bytes served as good that are not a floor will be served again.
-  if (refused.reason.rfind("HTTP ", 0) != 0) fatal_ = "the floor model " + file + " was refused: " + refused.reason;
 }
 
 void LoadWatcher::OnTransfer(const HttpRequest& request, const HttpResponse& response) {
@@ -95,10 +105,10 @@ void LoadWatcher::OnTransfer(const HttpRequest& request, const HttpResponse& res
   } else if (backendCall && EndsWith(request.url, "querySceneListByModel")) {
     OnSceneList(response.body);
   } else if (request.method == "GET" && response.networkError) {
-    timeline_.Add("download of " + FileName(request.url) + " failed (the module retries): " + response.error);
+    timeline_.Add("download of " + UrlFileName(request.url) + " failed (the module retries): " + response.error);
   } else if (request.method == "GET") {
     const char* what = floorModels_.count(request.url) ? "floor model" : "download";
-    timeline_.Add(std::string(what) + " " + FileName(request.url) + ": " + Kilobytes(static_cast<int64_t>(response.body.size())) +
+    timeline_.Add(std::string(what) + " " + UrlFileName(request.url) + ": " + Kilobytes(static_cast<int64_t>(response.body.size())) +
                   ", HTTP " + std::to_string(response.status));
   }
 }
@@ -137,6 +147,7 @@ void LoadWatcher::OnSceneList(const std::string& body) {
   for (const JsonValue& item : *items) {
     const std::string type = TextAt(item, "sceneInfo.sceneType");
     ++types[type];
+    NotePictures(item, TrimBlanks(TextAt(item, "sceneInfo.sceneDesc")));
     if (type == "target") ++expected_["target"].total;
     if (type == "advertise") expected_["advertise"].total += ListedAdverts(item);
     if (type != "props" && type != "game") continue;
@@ -154,6 +165,15 @@ void LoadWatcher::OnSceneList(const std::string& body) {
   for (const auto& [type, count] : types) summary += (summary.empty() ? "" : ", ") + std::to_string(count) + " " + type;
   timeline_.Add("scene list: " + std::to_string(items->size()) + " items (" + summary + ")");
   for (const std::string& line : skipped) timeline_.Add(line);
+}
+
+void LoadWatcher::NotePictures(const JsonValue& value, const std::string& item) {
+  if (value.kind() == JsonValue::Kind::String && value.asString().rfind("http", 0) == 0) {
+    pictureOwners_.try_emplace(value.asString(), item);
+  }
+  for (const JsonValue& inner : value.kind() == JsonValue::Kind::Array ? value.items() : JsonValue::Array()) NotePictures(inner, item);
+  if (value.kind() != JsonValue::Kind::Object) return;
+  for (const auto& [key, inner] : value.members()) NotePictures(inner, item);
 }
 
 void LoadWatcher::AfterFrame() {

@@ -8,17 +8,20 @@
 #include "engine/net/Http.h"
 
 namespace pel {
+class JsonValue;
 class World;
 struct RefusedContent;
 }
 
 namespace pel::desktop {
 
+class RefusedRecord;
 class Timeline;
 
 class LoadWatcher {
  public:
-  LoadWatcher(World& world, Timeline& timeline, std::string backendUrl);
+  /// Content the module refuses goes into `refused`.
+  LoadWatcher(World& world, Timeline& timeline, RefusedRecord& refused, std::string backendUrl);
   ~LoadWatcher();
 
   /// Looks at the module once a frame has run.
@@ -37,6 +40,8 @@ class LoadWatcher {
   void OnTransfer(const HttpRequest& request, const HttpResponse& response);
   /// A download the module could not use: a line, and for a floor served as good, the end.
   void OnRefused(const RefusedContent& refused);
+  /// Notes every address in the scene list item `value` as belonging to `item`.
+  void NotePictures(const JsonValue& value, const std::string& item);
   void OnModelList(const std::string& body);
   void OnSceneList(const std::string& body);
   void ShowDownloads();
@@ -44,7 +49,10 @@ class LoadWatcher {
 
   World& world_;
   Timeline& timeline_;
+  RefusedRecord& refused_;
   std::string backendUrl_;
+  /// The scene list item each address in it belongs to (its trimmed sceneDesc).
+  std::map<std::string, std::string> pictureOwners_;
   std::set<std::string> floorModels_;
   std::map<std::string, double> lastShown_;
   std::map<std::string, Expected> expected_;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "apps/desktop/RefusedRecord.h"
 #include "apps/desktop/Timeline.h"
 #include "core/GlobalDataTools.h"
 #include "engine/media/GifPlayer.h"
@@ -13,9 +14,9 @@ namespace {
 
 constexpr const char* kMediaRoots[] = {"AdvertiseRoot", "VideosRoot", "GifRoot", "FxShaderRoot", "StoreTitleRoot"};
 
-/// Calls `visit` with the name and state of every placed media prop (a screen counts once its
-/// root is on).
-void ForEachMediaProp(const std::function<void(const std::string&, const MediaState&)>& visit) {
+/// Calls `visit` with the name, state and visible part of every placed media prop (a screen
+/// counts once its root is on).
+void ForEachMediaProp(const std::function<void(const std::string&, const MediaState&, GameObject&)>& visit) {
   GameObject* map = GlobalDataTools::Instance().modleMapMgr.Get();
   for (const char* rootName : kMediaRoots) {
     Transform* root = map ? map->transform().Find(rootName) : nullptr;
@@ -30,7 +31,7 @@ void ForEachMediaProp(const std::function<void(const std::string&, const MediaSt
       if (auto* gif = body->GetComponent<GifController>(); gif && gif->player) {
         state.playing = state.awake && gif->player->state() == GifPlayer::State::Playing;
       }
-      visit(prop->gameObject()->name(), state);
+      visit(prop->gameObject()->name(), state, *body);
     }
   }
 }
@@ -38,7 +39,9 @@ void ForEachMediaProp(const std::function<void(const std::string&, const MediaSt
 }  // namespace
 
 void MediaWatcher::AfterFrame() {
-  ForEachMediaProp([this](const std::string& name, const MediaState& now) {
+  ForEachMediaProp([this](const std::string& name, const MediaState& now, GameObject& body) {
+    if (auto* video = body.GetComponent<VideoController>()) WatchVideo(name, video->videoPlayer.Get());
+    if (auto* gif = body.GetComponent<GifController>(); gif && gif->player) NoteGif(name, *gif->player);
     MediaState& was = seen_[name];
     if (now.awake != was.awake) timeline_.Add(name + (now.awake ? " lights up" : " goes dark"));
     if (now.playing != was.playing) timeline_.Add(name + (now.playing ? " plays" : " stops"));
@@ -46,10 +49,22 @@ void MediaWatcher::AfterFrame() {
   });
 }
 
+void MediaWatcher::WatchVideo(const std::string& name, VideoPlayer* player) {
+  if (!player || !watched_.insert(player).second) return;
+  player->errorReceived.Add([this, name](VideoPlayer& failed, const std::string& error) {
+    refused_.Add("play", name, failed.url, error);
+  });
+}
+
+void MediaWatcher::NoteGif(const std::string& name, const GifPlayer& gif) {
+  if (gif.state() != GifPlayer::State::Error) return;
+  refused_.Add("play", name, gif.fileName, gif.error());
+}
+
 JsonValue MediaReport() {
   JsonValue awake = JsonValue::MakeArray();
   JsonValue playing = JsonValue::MakeArray();
-  ForEachMediaProp([&](const std::string& name, const MediaState& state) {
+  ForEachMediaProp([&](const std::string& name, const MediaState& state, GameObject&) {
     if (state.awake) awake.Push(name);
     if (state.playing) playing.Push(name);
   });

@@ -33,8 +33,16 @@ bool SameName(const std::string& a, const std::string& b) {
 
 std::string StripFileScheme(const std::string& path) { return path.rfind("file://", 0) == 0 ? path.substr(7) : path; }
 
-std::shared_ptr<AssetBundle> Refuse(const std::string& source, const std::string& why) {
+std::shared_ptr<AssetBundle> Refuse(const std::string& source, const std::string& why, std::string* reason = nullptr) {
   Debug::LogError("asset bundle " + source + " refused: " + why);
+  if (reason) *reason = why;
+  return nullptr;
+}
+
+/// Logs `line` and gives nothing, with `reason` told why.
+std::shared_ptr<GameObject> NoAsset(const std::string& line, const std::string& why, std::string* reason) {
+  Debug::LogError(line);
+  if (reason) *reason = why;
   return nullptr;
 }
 
@@ -42,12 +50,12 @@ std::shared_ptr<AssetBundle> Refuse(const std::string& source, const std::string
 
 AssetBundle::~AssetBundle() = default;
 
-std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::string* why) {
   std::string local = StripFileScheme(path);
   std::string error;
   auto archive = ZipReader::OpenFile(local, &error);
-  if (!archive) return Refuse(local, error);
-  return Open(std::move(archive), local);
+  if (!archive) return Refuse(local, error, why);
+  return Open(std::move(archive), local, why);
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes) {
@@ -73,16 +81,17 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromPackagedPath(const std::string
   return Open(std::move(archive), path);
 }
 
-std::shared_ptr<AssetBundle> AssetBundle::Open(std::unique_ptr<ZipReader> archive, const std::string& source) {
+std::shared_ptr<AssetBundle> AssetBundle::Open(std::unique_ptr<ZipReader> archive, const std::string& source,
+                                               std::string* why) {
   std::string where = source.empty() ? "in memory" : source;
   std::string error;
   std::optional<BundleManifest> manifest = ReadManifest(*archive, error);
-  if (!manifest) return Refuse(where, error);
+  if (!manifest) return Refuse(where, error, why);
   std::vector<std::string> problems = CheckManifest(*manifest);
   for (const auto& asset : manifest->assets) {
     if (problems.empty() && !archive->Has(asset.path)) problems.push_back("asset \"" + asset.name + "\" names a missing member \"" + asset.path + "\"");
   }
-  if (!problems.empty()) return Refuse(where, problems.front());
+  if (!problems.empty()) return Refuse(where, problems.front(), why);
   std::shared_ptr<AssetBundle> bundle(new AssetBundle());
   bundle->source_ = where;
   bundle->name_ = !manifest->name.empty() ? manifest->name : std::filesystem::path(source).filename().string();
@@ -137,30 +146,27 @@ const BundleAsset* AssetBundle::Expect(const std::string& name, const char* kind
   return asset;
 }
 
-std::shared_ptr<GameObject> AssetBundle::LoadAsset(const std::string& name) {
+std::shared_ptr<GameObject> AssetBundle::LoadAsset(const std::string& name, std::string* why) {
   const BundleAsset* asset = Expect(name, nullptr);
-  if (!asset) return nullptr;
+  if (!asset) {
+    if (why) *why = "the bundle has no asset \"" + name + "\"";
+    return nullptr;
+  }
   if (auto it = templates_.find(asset->name); it != templates_.end()) return it->second;
   auto builder = TemplateKinds().find(asset->kind);
+  const std::string what = "asset " + asset->name + " of bundle " + name_;
   if (asset->kind != kAssetModel && builder == TemplateKinds().end()) {
-    Debug::LogError("asset " + asset->name + " of bundle " + name_ + " is a " + asset->kind + ", not an object");
-    return nullptr;
+    return NoAsset(what + " is a " + asset->kind + ", not an object", "its asset is a " + asset->kind + ", not an object", why);
   }
   std::string bytes, error;
-  if (!archive_->Read(asset->path, bytes, &error)) {
-    Debug::LogError("asset " + asset->name + " of bundle " + name_ + " does not read: " + error);
-    return nullptr;
-  }
+  if (!archive_->Read(asset->path, bytes, &error)) return NoAsset(what + " does not read: " + error, error, why);
   std::shared_ptr<GameObject> made;
   if (asset->kind == kAssetModel) {
     made = LoadModelTemplate(bytes, asset->name, [this](const std::string& path, std::string& out) { return ReadMember(path, out); }, &error);
   } else {
     made = builder->second(bytes, asset->name, *this, error);
   }
-  if (!made) {
-    Debug::LogError("asset " + asset->name + " of bundle " + name_ + " refused: " + error);
-    return nullptr;
-  }
+  if (!made) return NoAsset(what + " refused: " + error, error, why);
   templates_[asset->name] = made;
   return made;
 }

@@ -26,8 +26,9 @@ class AssetBundle {
                                                                      AssetBundle& bundle, std::string& error)>;
 
   /// The bundle in the file at `path` (a "file://" prefix is allowed), kept open; null with one
-  /// log line when it is missing or unsound (not a zip, no manifest, a member missing).
-  static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);
+  /// log line (and the reason in `why`) when it is missing or unsound (not a zip, no manifest, a
+  /// member missing).
+  static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, std::string* why = nullptr);
   /// The bundle held in `bytes`; null with one log line when unsound.
   static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes);
   /// A bundle shipped inside a package: "jar:file://<package>!/<path inside>" (the package a zip
@@ -55,8 +56,9 @@ class AssetBundle {
   bool Contains(const std::string& name) const { return FindAsset(name) != nullptr; }
 
   /// The template of a model (or registered kind) asset, built on the first call and the same
-  /// object afterwards; null with one log line when absent, of another kind or unsound.
-  std::shared_ptr<GameObject> LoadAsset(const std::string& name);
+  /// object afterwards; null with one log line (and the reason in `why`) when absent, of another
+  /// kind or unsound.
+  std::shared_ptr<GameObject> LoadAsset(const std::string& name, std::string* why = nullptr);
   /// A picture asset as a texture, decoded once; null with one log line on failure.
   std::shared_ptr<Texture> LoadTexture(const std::string& name);
   /// A material asset with its textures from this bundle, built once; null with one log line.
@@ -71,7 +73,8 @@ class AssetBundle {
 
  private:
   AssetBundle() = default;
-  static std::shared_ptr<AssetBundle> Open(std::unique_ptr<ZipReader> archive, const std::string& source);
+  static std::shared_ptr<AssetBundle> Open(std::unique_ptr<ZipReader> archive, const std::string& source,
+                                           std::string* why = nullptr);
   const BundleAsset* Expect(const std::string& name, const char* kind);
   bool ReadMember(const std::string& path, std::string& out) const;
 

@@ -480,6 +480,23 @@ class Builder {
   std::shared_ptr<Material> defaultMaterial_;
 };
 
+/// The glTF loader's complaint about a binary model in the words of a content author.
+std::string PlainLoaderError(const std::string& loader) {
+  static const std::pair<const char*, const char*> kKnown[] = {
+      {"Invalid magic", "not a glTF binary model"},
+      {"BIN", "the model's binary chunk is cut short"},
+      {"JSON Chunk", "the model's description chunk is cut short"},
+      {"JSON string too short", "the model's description is cut short"},
+      {"Invalid glTF binary", "the model file is cut short"},
+  };
+  for (const auto& [mark, plain] : kKnown) {
+    if (loader.find(mark) != std::string::npos) return plain;
+  }
+  std::string text = loader.empty() ? "unreadable" : loader;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
+  return "the model does not read: " + text;
+}
+
 }  // namespace
 
 std::shared_ptr<GameObject> LoadModelTemplate(const std::string& glb, const std::string& name,
@@ -500,7 +517,7 @@ std::shared_ptr<GameObject> LoadModelTemplate(const std::string& glb, const std:
     loader.SetFsCallbacks(tinygltf::FsCallbacks{MemberExists, KeepPath, ReadWholeMember, RefuseWrite, &context});
     if (!loader.LoadBinaryFromMemory(&model, &err, &warn, reinterpret_cast<const unsigned char*>(glb.data()),
                                      static_cast<unsigned int>(glb.size()), "", tinygltf::REQUIRE_VERSION)) {
-      return fail("not a sound glTF binary model: " + (err.empty() ? std::string("unreadable") : err));
+      return fail(PlainLoaderError(err));
     }
     return Builder(model, context).Build(name);
   } catch (const ModelFault& fault) {

@@ -40,11 +40,13 @@ void GifPlayer::Loaded(bool ok, const std::string& bytes, const std::string& err
   if (ok) animation = DecodeGif(bytes, &why);
   if (!animation) {
     state_ = State::Error;
+    error_ = why;
     Debug::LogWarning("GIF " + fileName + " not loaded: " + why);
     if (onError) onError(why);
     return;
   }
   animation_ = std::move(*animation);
+  error_.clear();
   texture_ = std::make_shared<Texture>();
   texture_->name = fileName;
   texture_->width = animation_.width;

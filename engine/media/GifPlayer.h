@@ -35,6 +35,8 @@ class GifPlayer : public Behaviour<GifPlayer> {
   void Stop();
 
   State state() const { return state_; }
+  /// Why the GIF could not be fetched or decoded (state Error); empty otherwise.
+  const std::string& error() const { return error_; }
   int width() const { return animation_.width; }
   int height() const { return animation_.height; }
   int frameCount() const { return static_cast<int>(animation_.frames.size()); }
@@ -53,6 +55,7 @@ class GifPlayer : public Behaviour<GifPlayer> {
   void ShowOnRenderer();
 
   State state_ = State::None;
+  std::string error_;
   std::string loadedName_;
   int generation_ = 0;
   bool playWhenReady_ = false;
