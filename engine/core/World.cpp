@@ -365,7 +365,6 @@ void World::DetachComponent(Component& c) {
 }
 
 void World::PurgeDestroyed() {
-  ++structureVersion_;
   // An update that shuts the world down or loads a scene at once leaves the purge to the frame.
   if (updating_ > 0) return;
   std::erase_if(components_, [](const auto& c) { return c->destroyed_; });

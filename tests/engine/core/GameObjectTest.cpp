@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/TestWorld.h"
 
@@ -230,6 +231,27 @@ TEST_F(GameObjectTest, FindObjectsOfTypeFollowsEveryChangeOfTheTreeBetweenCalls)
   EXPECT_THAT(names(), ElementsAre("C"));
   GameObject::Instantiate(*c);
   EXPECT_THAT(names(), ElementsAre("C", "C(Clone)"));
+}
+
+TEST_F(GameObjectTest, TheListOfATypeIsMadeAgainOnlyWhenTheTreeChangesNotEveryFrame) {
+  // Lookups of every frame (Camera::main) read this list: made again each frame, they would walk
+  // every object of the scene every frame.
+  static int tested = 0;
+  auto wanted = [](Component* c) {
+    ++tested;
+    return dynamic_cast<Counter*>(c) != nullptr;
+  };
+  GameObject::Create("A")->AddComponent<Counter>();
+  World& world = World::Get();
+  ASSERT_EQ(world.ComponentsOfType(typeid(Counter), wanted).size(), 1u);
+  Run(1);
+  const int made = tested;
+  Run(3);
+  EXPECT_EQ(world.ComponentsOfType(typeid(Counter), wanted).size(), 1u);
+  EXPECT_EQ(tested, made) << "frames that change nothing keep the list";
+  GameObject::Create("B")->AddComponent<Counter>();
+  EXPECT_EQ(world.ComponentsOfType(typeid(Counter), wanted).size(), 2u);
+  EXPECT_GT(tested, made);
 }
 
 TEST_F(GameObjectTest, SetParentKeepsOrDropsTheWorldPose) {
