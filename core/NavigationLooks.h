@@ -1,7 +1,8 @@
 #pragma once
-// What the AR scenes show of a navigation run, which the Parts leave to the scene: the ribbon's
-// material (translucent blue with chevrons pointing along the route) and the guide character's
-// model (a small yellow duck, half a metre tall, with a solid volume a finger can aim at).
+// What the AR scenes show of a navigation run, which the navigation code leaves to the scene:
+// the ribbon's material (translucent blue with chevrons pointing along the route) and the guide
+// character's model (a small yellow duck, half a metre tall, with a solid volume a finger can
+// aim at).
 #include <memory>
 
 #include "engine/core/GameObject.h"
