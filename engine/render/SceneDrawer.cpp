@@ -9,7 +9,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 
@@ -80,13 +79,6 @@ void Blend() {
 
 bool InTree(const Component& component, const GameObject* root) {
   return !root || component.transform().IsChildOf(root->transform());
-}
-
-bool UnderCanvas(const Component& component) {
-  for (const Transform* t = &component.transform(); t; t = t->parent()) {
-    if (t->gameObject()->GetComponent<Canvas>()) return true;
-  }
-  return false;
 }
 
 /// Two triangles over `rect` in the x-y plane of `model`, texture coordinates from `uv`.
@@ -222,7 +214,7 @@ void SceneDrawer::DrawScenePictures(const ViewSetup& view, const GameObject* onl
   for (RawImage* raw : GameObject::FindObjectsOfType<RawImage>()) {
     const RectTransform* rect = raw->rectTransform();
     if (!raw->isActiveAndEnabled() || !rect || !raw->texture || raw->texture->empty() || !InTree(*raw, only) ||
-        UnderCanvas(*raw)) {
+        raw->canvas()) {
       continue;
     }
     UseMaterial(&kPlain, false);
