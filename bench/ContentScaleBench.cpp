@@ -28,11 +28,9 @@
 #include "engine/core/World.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/nav/NavMeshAgent.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "minigames/MiniGameController.h"
-#include "navigation/IsNavigationTarget.h"
 #include "navigation/PathMgr.h"
 #include "props/ModleMapMgr.h"
 
@@ -93,14 +91,6 @@ std::vector<SceneListItem> Copies(const std::vector<SceneListItem>& sample, int 
     }
   }
   return items;
-}
-
-std::shared_ptr<GameObject> NavigationTargetTemplate() {
-  std::shared_ptr<GameObject> target = GameObject::CreateTemplate("NavigationTarget");
-  target->AddComponent<BoxCollider>()->isTrigger = true;
-  target->AddComponent<IsNavigationTarget>();
-  GameObject::Create("Marker", &target->transform());
-  return target;
 }
 
 /// The desktop test scene's pieces that a navigation run uses, on the sample floor, with the

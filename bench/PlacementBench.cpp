@@ -18,7 +18,6 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "minigames/MiniGameController.h"
-#include "navigation/IsNavigationTarget.h"
 #include "props/AreaController.h"
 #include "props/ModleMapMgr.h"
 
@@ -38,15 +37,6 @@ constexpr const char* kPropFiles[] = {"props/minigame.pelorin",    "props/diamon
 std::string PropUrl(const std::string& file) { return "http://127.0.0.1:17101/content/" + file; }
 
 std::string ContentFile(const std::string& name) { return std::string(PELORIN_CONTENT_DIR) + "/" + name; }
-
-/// The scene's destination template, as the main scene sets it.
-std::shared_ptr<GameObject> NavigationTargetTemplate() {
-  std::shared_ptr<GameObject> target = GameObject::CreateTemplate("NavigationTarget");
-  target->AddComponent<BoxCollider>()->isTrigger = true;
-  target->AddComponent<IsNavigationTarget>();
-  GameObject::Create("Marker", &target->transform());
-  return target;
-}
 
 SceneListItem Item(const std::string& type, int index, float x, float z) {
   SceneListItem item;

@@ -112,20 +112,6 @@ std::shared_ptr<GameObject> UIRootTemplate() {
   return root;
 }
 
-/// A destination: a volume 1 m across marking where a route ends, with its marker as first
-/// child. It rises from the floor to 3 m, so that its middle is at the height a phone is held
-/// and a run over the waypoint graph (which ends within 1 m of that middle) can arrive.
-std::shared_ptr<GameObject> NavigationTargetTemplate() {
-  std::shared_ptr<GameObject> target = GameObject::CreateTemplate("NavigationTarget");
-  auto* volume = target->AddComponent<BoxCollider>();
-  volume->isTrigger = true;
-  volume->center = {0, 1.5f, 0};
-  volume->size = {1, 3, 1};
-  target->AddComponent<IsNavigationTarget>();
-  GameObject::Create("Marker", &target->transform());
-  return target;
-}
-
 /// The effect materials the floor's objects name by index: 0 the floor glow, 1 the store titles.
 std::vector<std::shared_ptr<Material>> FxMaterials() {
   auto glow = std::make_shared<Material>();
@@ -228,6 +214,17 @@ void BuildGraphNavigation(PlayerAgentController& player, DuckController& guide) 
 }
 
 }  // namespace
+
+std::shared_ptr<GameObject> NavigationTargetTemplate() {
+  std::shared_ptr<GameObject> target = GameObject::CreateTemplate("NavigationTarget");
+  auto* volume = target->AddComponent<BoxCollider>();
+  volume->isTrigger = true;
+  volume->center = {0, 1.5f, 0};
+  volume->size = {1, 3, 1};
+  target->AddComponent<IsNavigationTarget>();
+  GameObject::Create("Marker", &target->transform());
+  return target;
+}
 
 void BuildPlayer(GameObject& contentCamera) {
   GameObject* player = GameObject::Create(kPlayerObjectName);

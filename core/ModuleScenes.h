@@ -2,6 +2,7 @@
 // The module's scenes by build number: 0 the main scene (application controller, scene
 // selector, UI), 1 and 2 the AR scenes and 4 the desktop test scene, each a camera and the user's
 // proxy carrying the navigation run.
+#include <memory>
 #include <string>
 
 namespace pel {
@@ -20,6 +21,11 @@ struct ModuleStart {
 };
 
 class GameObject;
+
+/// A destination: a volume 1 m across marking where a route ends, with its marker as first
+/// child. It rises from the floor to 3 m, so that its middle is at the height a phone is held
+/// and a run over the waypoint graph (which ends within 1 m of that middle) can arrive.
+std::shared_ptr<GameObject> NavigationTargetTemplate();
 
 /// The user's proxy body following `contentCamera`, with the navigation run: the route agent
 /// under it, the drawn ribbon (at the world origin, shown during runs) and the guide character.
