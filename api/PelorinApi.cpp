@@ -54,7 +54,6 @@ const std::map<std::string, Receiver>& Receivers() {
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
-
 ApplicationSettings FolderSettings(const pelorin_settings& s, RuntimePlatform platform) {
   ApplicationSettings folders = DefaultApplicationSettings();
   folders.platform = platform;

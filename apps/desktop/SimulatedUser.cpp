@@ -96,7 +96,6 @@ bool SimulatedUser::TurnTo(float heading, float pitch, float degreesPerSecond, f
   return std::fabs(AngleBetween(turned, heading)) < 0.1f && std::fabs(pitch_ - pitch) < 0.1f;
 }
 
-
 bool SimulatedUser::AimAt(Vec3 point, float seconds) {
   const bool facing = TurnTowards(point, seconds);
   Vec3 eyes;

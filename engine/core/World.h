@@ -190,7 +190,6 @@ class World {
   std::map<std::type_index, TypedList> typed_;
 };
 
-
 template <class T>
 T* World::FindService() const {
   for (const auto& [type, service] : services_) {

@@ -370,7 +370,6 @@ TEST_F(PanelModuleTest, TheRedPacketShowsTheLastResultAndRetiresTheActivity) {
   EXPECT_FALSE(panels().m_MainPanel->m_BtnMiniGame->gameObject()->activeSelf());
 }
 
-
 /// The drawing panel open in a drawing zone, with the scene's drawing manager and camera.
 class DrawingTest : public PanelModuleTest {
  protected:
