@@ -45,9 +45,7 @@ void AddEllipsoid(Mesh& mesh, Vec3 centre, Vec3 radii) {
   auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
     const Vec3 out = mesh.vertices[a] - centre;
     const bool front = glm::dot(glm::cross(mesh.vertices[b] - mesh.vertices[a], mesh.vertices[c] - mesh.vertices[a]), out) > 0;
-    for (uint32_t i : front ? std::initializer_list<uint32_t>{a, b, c} : std::initializer_list<uint32_t>{a, c, b}) {
-      mesh.indices.push_back(i);
-    }
+    mesh.indices.insert(mesh.indices.end(), {a, front ? b : c, front ? c : b});
   };
   for (int r = 0; r < kRings; ++r) {
     for (int s = 0; s < kSegments; ++s) {
