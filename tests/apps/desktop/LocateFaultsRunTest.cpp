@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunDir.h"
 #include "tests/support/RedisProcess.h"
 #include "tests/support/TestWorld.h"
 
@@ -47,8 +48,11 @@ TEST_F(LocateFaultsRunTest, ASlowALossyOrAStoppedServerCrashesNothingAndTheLatte
     ASSERT_TRUE(test::WaitForListener(8000, 5000));
     if (c.stopSeconds > 0) vps.Signal(SIGSTOP);
     const std::string report = (dir_ / "report.json").string();
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN,
-                               {"--fast", "--until", "located", "--seconds", "20", "--vps", "127.0.0.1", "--report", report});
+    // A few of the slow server's frames show it; the others end at their first fix.
+    const std::string bound = c.locates ? "20" : "5";
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir({"--fast", "--until", "located", "--seconds", bound,
+                                                                      "--vps", "127.0.0.1", "--report", report},
+                                                                     dir_));
     if (c.stopSeconds > 0) {
       std::this_thread::sleep_for(std::chrono::duration<double>(c.stopSeconds));
       vps.Signal(SIGCONT);
