@@ -1,0 +1,218 @@
+// pelorin-vps with the visual localiser on the sample floor's map under simulated phones: each
+// opens a signed session, then sends a frame of the floor every 500 ms (the library's pace),
+// waiting for each answer up to 2 s (its answer time-out). The frames are the renderer's, along
+// the held-out walks. One phone alone, then 64 at once, twice over: latency p50/p99, errors,
+// frames positioned, and the process's resident memory after each round (it must not grow with
+// the frames served).
+// Usage: vps_visual_bench [--seconds S] [--phones N]   (defaults 10 and 64; loopback only)
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/ar/PoseFileWalk.h"
+#include "engine/core/Debug.h"
+#include "engine/json/JsonValue.h"
+#include "positioning/client/RequestSignature.h"
+#include "servers/positioning/VpsServer.h"
+#include "servers/positioning/visual/GrayJpeg.h"
+#include "servers/positioning/visual/GridScan.h"
+#include "vpas.pb.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using pel::vps_server::VpsOptions;
+
+constexpr auto kFrameInterval = 500ms;
+constexpr int kAnswerTimeoutSeconds = 2;
+constexpr int kMapId = 163;
+constexpr int kFramesPerWalk = 24;
+const pel::CameraIntrinsics kCamera{960, 960, 640, 360, 1280, 720};
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+/// A frame as the positioning library sends it: its JPEG, intrinsics and tracking pose.
+struct SentFrame {
+  std::string jpeg;
+  std::vector<double> trackingPose;
+};
+
+/// Frames spread along each held-out walk, rendered from the floor bundle.
+std::vector<SentFrame> RenderFrames(std::string& error) {
+  std::unique_ptr<pel::vps_server::FloorScene> floor =
+      pel::vps_server::FloorScene::Load(PELORIN_CONTENT_DIR "/maps/SHA_F2.pelorin", error);
+  if (!floor) return {};
+  std::vector<SentFrame> frames;
+  for (const char* name : {"hall", "east", "west", "gate"}) {
+    std::optional<pel::PoseFileWalk> walk =
+        pel::PoseFileWalk::Load(std::string(PELORIN_SOURCE_DIR "/scenarios/walks/heldout-") + name + ".txt", error);
+    if (!walk) return {};
+    for (int i = 0; i < kFramesPerWalk; ++i) {
+      const pel::ARPose pose = walk->At(2.5 * i);
+      const pel::vps_server::ScanFrame shot = floor->Render(pose.position, pose.rotation, kCamera);
+      // The tracking frame is the content frame: a phone that has just started tracking.
+      const glm::mat3 m = glm::mat3_cast(pose.rotation);
+      SentFrame frame{pel::vps_server::EncodeGrayJpeg(shot.gray, 80), {}};
+      for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) frame.trackingPose.push_back(m[c][r]);
+      }
+      frame.trackingPose.insert(frame.trackingPose.end(), {pose.position.x, pose.position.y, pose.position.z});
+      frames.push_back(std::move(frame));
+    }
+  }
+  return frames;
+}
+
+std::string SessionBody() {
+  const int64_t ms = NowMs();
+  const std::string sign =
+      pel::RequestSign({{"app_id", int64_t{0}}, {"map_id", int64_t{kMapId}}, {"timestamp", ms}}, VpsOptions().salt);
+  return R"({"app_id":0,"map_id":)" + std::to_string(kMapId) + R"(,"timestamp":)" + std::to_string(ms) +
+         R"(,"sign":")" + sign + "\"}";
+}
+
+std::string FrameBody(const std::string& session, const SentFrame& sent, int frameId) {
+  pelorin::vpas::FrameRequest request;
+  request.set_session_id(session);
+  request.set_frame_id(frameId);
+  request.set_timestamp_ms(static_cast<double>(NowMs()));
+  for (double v : sent.trackingPose) request.mutable_tracking_pose()->add_values(v);
+  for (double v : std::initializer_list<double>{kCamera.fx, 0, kCamera.cx, 0, kCamera.fy, kCamera.cy, 0, 0, 1}) request.add_intrinsics(v);
+  request.set_width(kCamera.width);
+  request.set_height(kCamera.height);
+  request.set_jpeg(sent.jpeg);
+  return request.SerializeAsString();
+}
+
+struct Load {
+  std::vector<double> latenciesMs;
+  int errors = 0;
+  int positioned = 0;
+};
+
+/// One phone: a session, then a frame every 500 ms until `end`, walking its share of the frames.
+void Phone(int index, const std::string& url, const std::vector<SentFrame>& frames, Clock::time_point end, Load& load,
+           std::mutex& mutex) {
+  httplib::Client client(url);
+  client.set_read_timeout(kAnswerTimeoutSeconds, 0);
+  client.set_keep_alive(true);
+  auto opened = client.Post("/ar-vps-ui/createsession", SessionBody(), "application/json");
+  const std::optional<pel::JsonValue> body = opened ? pel::JsonValue::Parse(opened->body) : std::nullopt;
+  const pel::JsonValue* id = body ? body->At("data.session_id") : nullptr;
+  Load mine;
+  if (!id) ++mine.errors;
+  // Phones start spread over one interval, as travellers do, each on its own stretch of a walk.
+  Clock::time_point next = Clock::now() + std::chrono::milliseconds(index * 7919 % 500);
+  size_t at = static_cast<size_t>(index) * 5 % frames.size();
+  for (int frameId = 1; id && next < end; ++frameId, at = (at + 1) % frames.size()) {
+    const std::string request = FrameBody(id->asString(), frames[at], frameId);
+    std::this_thread::sleep_until(next);
+    const Clock::time_point sent = Clock::now();
+    auto answer = client.Post("/ar-vps-ui/trackframe", request, "application/protobuf");
+    const Clock::time_point back = Clock::now();
+    pelorin::vpas::Answer parsed;
+    if (!answer || answer->status != 200 || !parsed.ParseFromString(answer->body) || parsed.results_size() != 1) {
+      ++mine.errors;
+    } else {
+      mine.latenciesMs.push_back(std::chrono::duration<double, std::milli>(back - sent).count());
+      mine.positioned += parsed.results(0).status() == 1;
+    }
+    next = std::max(next + kFrameInterval, back);
+  }
+  std::lock_guard lock(mutex);
+  load.latenciesMs.insert(load.latenciesMs.end(), mine.latenciesMs.begin(), mine.latenciesMs.end());
+  load.errors += mine.errors;
+  load.positioned += mine.positioned;
+}
+
+Load RunPhones(const std::string& url, const std::vector<SentFrame>& frames, int phones, double seconds) {
+  Load load;
+  std::mutex mutex;
+  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < phones; ++i) threads.emplace_back(Phone, i, url, std::cref(frames), end, std::ref(load), std::ref(mutex));
+  for (std::thread& t : threads) t.join();
+  return load;
+}
+
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+
+/// The process's resident memory, MB.
+double ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
+  }
+  return 0;
+}
+
+/// Prints the round's line; its p50 and p99.
+std::pair<double, double> Report(const char* what, int phones, const Load& load) {
+  const double p99 = Percentile(load.latenciesMs, 0.99);
+  const size_t answered = load.latenciesMs.size();
+  std::printf("%-14s %6d %9zu %9.1f %9.1f %7d %10.1f%% %9.0f\n", what, phones, answered,
+              Percentile(load.latenciesMs, 0.5), p99, load.errors,
+              answered ? 100.0 * load.positioned / static_cast<double>(answered) : 0.0, ResidentMegabytes());
+  std::fflush(stdout);
+  return {Percentile(load.latenciesMs, 0.5), p99};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 10;
+  int phones = 64;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
+    if (option == "--phones") phones = std::max(1, std::atoi(argv[i + 1]));
+  }
+  pel::Debug::SetEnabled(false);
+  std::string error;
+  const std::vector<SentFrame> frames = RenderFrames(error);
+  if (frames.empty()) {
+    std::fprintf(stderr, "vps_visual_bench: %s\n", error.c_str());
+    return 1;
+  }
+  VpsOptions options;
+  options.port = options.mapIdPort = options.logPort = 0;
+  options.localiserKind = pel::vps_server::LocaliserKind::Visual;
+  options.mapsFolder = PELORIN_MAPS_DIR;
+  pel::vps_server::VpsServer server(options);
+  if (!server.Start(error)) {
+    std::fprintf(stderr, "vps_visual_bench: %s\n", error.c_str());
+    return 1;
+  }
+  std::thread serving([&] { server.Run(); });
+  std::printf("vps_visual_bench: %zu frames of the held-out walks, %u processors, %.0f s a round, resident %.0f MB\n",
+              frames.size(), std::thread::hardware_concurrency(), seconds, ResidentMegabytes());
+  std::printf("%-14s %6s %9s %9s %9s %7s %11s %9s\n", "round", "phones", "answered", "p50 ms", "p99 ms", "errors",
+              "positioned", "RSS MB");
+  const auto [alone50, alone99] = Report("one phone", 1, RunPhones(server.positioningUrl(), frames, 1, seconds));
+  double many = 0;
+  for (const char* round : {"many, first", "many, second"}) {
+    many = Report(round, phones, RunPhones(server.positioningUrl(), frames, phones, seconds)).second;
+  }
+  // Two frames a second each, at one phone's median cost: the processors the load keeps busy.
+  std::printf("p99 at %d phones / one phone: %.2fx (goal <= 3x); the load needs %.1f processors at the median query\n",
+              phones, alone99 > 0 ? many / alone99 : 0.0, phones * 2 * alone50 / 1000);
+  server.Stop();
+  serving.join();
+  return 0;
+}
