@@ -28,6 +28,23 @@ bool InKeyframe(const KeyframeRecord& k, const float* p, Vec2& out) {
   return true;
 }
 
+/// `full` at half its width and height, each pixel the mean of four.
+Texture HalfSize(const Texture& full) {
+  Texture half;
+  half.width = full.width / 2;
+  half.height = full.height / 2;
+  half.pixels.resize(static_cast<size_t>(half.width) * static_cast<size_t>(half.height) * 4);
+  const size_t row = static_cast<size_t>(full.width) * 4;
+  for (int y = 0; y < half.height; ++y) {
+    for (int x = 0; x < half.width; ++x) {
+      const uint8_t* p = full.pixels.data() + static_cast<size_t>(2 * y) * row + static_cast<size_t>(2 * x) * 4;
+      uint8_t* q = half.pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(half.width) + static_cast<size_t>(x)) * 4;
+      for (int c = 0; c < 4; ++c) q[c] = static_cast<uint8_t>((p[c] + p[c + 4] + p[row + c] + p[row + c + 4] + 2) / 4);
+    }
+  }
+  return half;
+}
+
 }  // namespace
 
 Texture MatchPicture(const GrayImage& frame, const GrayImage& keyframeImage, const KeyframeRecord& keyframe, const MapFile& map,
@@ -35,7 +52,8 @@ Texture MatchPicture(const GrayImage& frame, const GrayImage& keyframeImage, con
   Texture canvas;
   canvas.width = frame.width + keyframeImage.width;
   canvas.height = std::max(frame.height, keyframeImage.height);
-  canvas.pixels.assign(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height) * 4, 32);
+  canvas.pixels.resize(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height) * 4);
+  for (size_t i = 0; i < canvas.pixels.size(); ++i) canvas.pixels[i] = i % 4 == 3 ? 255 : 32;
   Blit(canvas, frame, 0, 0);
   Blit(canvas, keyframeImage, frame.width, 0);
   PicturePainter painter(canvas);
@@ -44,11 +62,12 @@ Texture MatchPicture(const GrayImage& frame, const GrayImage& keyframeImage, con
     Vec2 there;
     if (!InKeyframe(keyframe, map.point(m.point), there)) continue;
     there.x += static_cast<float>(frame.width);
-    painter.Line({m.u, m.v}, there, 1.5f, line);
-    painter.Disc({m.u, m.v}, 3, dot);
-    painter.Disc(there, 3, dot);
+    painter.Line({m.u, m.v}, there, 2.5f, line);
+    painter.Disc({m.u, m.v}, 4, dot);
+    painter.Disc(there, 4, dot);
   }
-  return canvas;
+  // Half size: the lines stay apart and a picture is a tenth of a full-size one's bytes.
+  return HalfSize(canvas);
 }
 
 }  // namespace pel::vps_server

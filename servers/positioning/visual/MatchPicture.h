@@ -1,7 +1,7 @@
 #pragma once
 // A picture of one answer, to look at what the localiser matched: the frame it was given beside
 // the keyframe whose points it matched most, with a line from each inlier's feature to where its
-// map point lies in the keyframe.
+// map point lies in the keyframe; at half size.
 #include <vector>
 
 #include "engine/render/GrayImage.h"
