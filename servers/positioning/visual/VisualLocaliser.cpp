@@ -1,5 +1,7 @@
 #include "servers/positioning/visual/VisualLocaliser.h"
 
+#include <opencv2/core.hpp>
+
 #include <chrono>
 #include <glm/glm.hpp>
 #include <memory>
@@ -41,7 +43,11 @@ std::array<double, 12> SensorPoseFromPortrait(const std::array<double, 12>& upri
 }
 
 VisualLocaliser::VisualLocaliser(std::shared_ptr<const MapLibrary> maps, QuerySettings settings)
-    : maps_(std::move(maps)), settings_(settings) {}
+    : maps_(std::move(maps)), settings_(settings) {
+  // Requests run side by side on the server's workers: a query split over OpenCV's own threads
+  // as well only makes the two fight for the processors.
+  cv::setNumThreads(1);
+}
 
 bool VisualLocaliser::Covers(int64_t mapId) const { return maps_ && maps_->Find(mapId); }
 
