@@ -29,20 +29,22 @@ void SetPose(pelorin::vpas::Pose& pose, const PoseValues& values) {
   for (double v : values) pose.add_values(v);
 }
 
-/// The answer to one frame, or an error answer.
-VpsAnswer Answer(const pelorin::vpas::FrameRequest& request, SessionStore& sessions, Localiser& localiser,
-                 const VpsOptions& options, bool location) {
+}  // namespace
+
+VpsAnswer FrameCalls::Answer(const pelorin::vpas::FrameRequest& request, bool location) {
   if (request.tracking_pose().values_size() != 12) return PlainError(400, "the tracking pose needs 12 values");
   const auto& values = request.tracking_pose().values();
   if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
     return PlainError(400, "the tracking pose holds a value that is not a finite number");
   }
-  StoreResult<Session> used = sessions.Use(request.session_id());
+  StoreResult<Session> used = sessions_.Use(request.session_id());
   if (used.outcome == StoreOutcome::Missing) return PlainError(404, "no open session \"" + request.session_id() + "\"");
   if (used.outcome != StoreOutcome::Done) return PlainError(503, "the session store cannot be reached");
   const Session& session = used.value;
-  LocaliserAnswer located = localiser.Locate(ToFrame(request, session));
+  LocaliserAnswer located = localiser_->Locate(ToFrame(request, session));
   if (located.outcome == LocaliserAnswer::Outcome::Lost) return PlainError(503, "the answer was lost");
+  const bool positioned = located.outcome == LocaliserAnswer::Outcome::Positioned;
+  ++(positioned ? positioned_ : notPositioned_);
 
   pelorin::vpas::Answer answer;
   answer.set_frame_id(request.frame_id());
@@ -50,34 +52,31 @@ VpsAnswer Answer(const pelorin::vpas::FrameRequest& request, SessionStore& sessi
   answer.set_scale(1.0f);
   *answer.mutable_tracking_pose() = request.tracking_pose();
   pelorin::vpas::Result* result = answer.add_results();
-  const bool positioned = located.outcome == LocaliserAnswer::Outcome::Positioned;
   result->set_status(positioned ? 1 : 0);
   if (positioned) SetPose(*result->mutable_pose(), located.pose);
   result->set_map_tag(std::to_string(session.mapId));
-  result->set_building_id(options.building);
-  result->set_floor_id(options.floor);
+  result->set_building_id(options_.building);
+  result->set_floor_id(options_.floor);
   if (location) {
     pelorin::vpas::MapEntry* map = answer.add_maps();
     map->set_map_tag(std::to_string(session.mapId));
-    map->set_building_id(options.building);
-    map->set_floor_id(options.floor);
+    map->set_building_id(options_.building);
+    map->set_floor_id(options_.floor);
     map->set_session_id(session.id);
   }
   return {200, answer.SerializeAsString(), "application/protobuf"};
 }
 
-}  // namespace
-
 VpsAnswer FrameCalls::TrackFrame(const std::string& body) {
   pelorin::vpas::FrameRequest request;
   if (!request.ParseFromString(body)) return PlainError(400, "the body is not a frame request");
-  return Answer(request, sessions_, *localiser_, options_, false);
+  return Answer(request, false);
 }
 
 VpsAnswer FrameCalls::GetLocation(const std::string& body) {
   pelorin::vpas::LocationRequest request;
   if (!request.ParseFromString(body) || !request.has_frame()) return PlainError(400, "the body is not a location request");
-  return Answer(request.frame(), sessions_, *localiser_, options_, true);
+  return Answer(request.frame(), true);
 }
 
 }  // namespace pel::vps_server

@@ -1,5 +1,6 @@
 #pragma once
 // "trackframe" and "getlocation": protocol-buffers requests answered through the localiser.
+#include <atomic>
 #include <string>
 
 #include "servers/positioning/CallAnswer.h"
@@ -7,7 +8,17 @@
 #include "servers/positioning/SessionStore.h"
 #include "servers/positioning/VpsOptions.h"
 
+namespace pelorin::vpas {
+class FrameRequest;
+}
+
 namespace pel::vps_server {
+
+/// Frames answered so far, by the localiser's outcome.
+struct FrameCounts {
+  int positioned = 0;
+  int notPositioned = 0;
+};
 
 class FrameCalls {
  public:
@@ -22,11 +33,16 @@ class FrameCalls {
   VpsAnswer TrackFrame(const std::string& body);
   /// As TrackFrame, for a location request: the answer also lists the session's map.
   VpsAnswer GetLocation(const std::string& body);
+  FrameCounts counts() const { return {positioned_.load(), notPositioned_.load()}; }
 
  private:
+  VpsAnswer Answer(const pelorin::vpas::FrameRequest& request, bool location);
+
   SessionStore& sessions_;
   Localiser* localiser_;
   const VpsOptions& options_;
+  std::atomic<int> positioned_{0};
+  std::atomic<int> notPositioned_{0};
 };
 
 }  // namespace pel::vps_server

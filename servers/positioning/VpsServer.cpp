@@ -216,6 +216,8 @@ std::string VpsServer::logUrl() const {
 
 TestLocaliser& VpsServer::localiser() { return impl_->localiser; }
 
+FrameCounts VpsServer::answered() const { return impl_->frames.counts(); }
+
 std::vector<ReceivedRequest> VpsServer::received() const {
   return impl_->journal.Entries();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "servers/positioning/FrameCalls.h"
 #include "servers/positioning/VpsOptions.h"
 
 namespace pel::vps_server {
@@ -39,6 +40,8 @@ class VpsServer {
   std::string mapIdUrl() const;
   std::string logUrl() const;
   TestLocaliser& localiser();
+  /// Frames answered so far, positioned or not (lost answers and refused requests aside).
+  FrameCounts answered() const;
   /// The POSTs answered lately (thousands), oldest first.
   std::vector<ReceivedRequest> received() const;
   /// Serves until Stop; false when serving could not begin.
