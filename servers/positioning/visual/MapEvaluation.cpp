@@ -64,6 +64,17 @@ LocaliserFrame FrameOf(const ScanFrame& scanned, int64_t mapId, const std::strin
   return frame;
 }
 
+/// The camera of the sensor's image turned clockwise, from the sensor's (4 x 4, column by
+/// column): L(x, y) lands at column H - 1 - y, row x, so its axes are (-y, x, z) of the sensor's.
+std::array<double, 16> UprightCamera(const std::array<double, 16>& sensor) {
+  std::array<double, 16> upright = sensor;
+  for (int row = 0; row < 3; ++row) {
+    upright[static_cast<size_t>(row)] = -sensor[static_cast<size_t>(4 + row)];
+    upright[static_cast<size_t>(4 + row)] = sensor[static_cast<size_t>(row)];
+  }
+  return upright;
+}
+
 /// Distance of the answer's position from the truth, and the angle between their rotations.
 std::pair<double, double> Errors(const std::array<double, 12>& pose, const std::array<double, 16>& truth) {
   double trace = 0, squared = 0;
@@ -102,7 +113,9 @@ bool Evaluate(VisualLocaliser& localiser, int64_t mapId, const ScanIndex& scan, 
     const QueryResult result = localiser.Query(sent);
     EvaluatedFrame frame{result.positioned, 0, 0, result.times, result.reason, result.inliers, result.rivalInliers, result.planarAmbiguity,
                          result.positionSigma};
-    if (result.positioned) std::tie(frame.positionError, frame.rotationErrorDegrees) = Errors(result.pose, scanned->entry.cameraToMap);
+    const std::array<double, 16>& sensor = scanned->entry.cameraToMap;
+    const std::array<double, 16> truth = sent.height > sent.width ? UprightCamera(sensor) : sensor;
+    if (result.positioned) std::tie(frame.positionError, frame.rotationErrorDegrees) = Errors(result.pose, truth);
     out.push_back(frame);
     if (answered) answered(sent, result, frame);
     if (progress) progress(out.size(), total);

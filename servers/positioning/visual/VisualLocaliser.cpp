@@ -30,18 +30,6 @@ const glm::dmat4 kAxes(glm::dvec4(1, 0, 0, 0), glm::dvec4(0, -1, 0, 0), glm::dve
 
 }  // namespace
 
-std::array<double, 12> SensorPoseFromPortrait(const std::array<double, 12>& upright) {
-  // The engine turns the sensor's image L clockwise: L(x, y) lands at column H - 1 - y, row x, so
-  // the upright camera's axes are (-y, x, z) of the sensor's, and the sensor's x is the upright
-  // camera's y, its y the upright camera's -x.
-  std::array<double, 12> sensor = upright;
-  for (int row = 0; row < 3; ++row) {
-    sensor[static_cast<size_t>(row)] = upright[static_cast<size_t>(3 + row)];
-    sensor[static_cast<size_t>(3 + row)] = -upright[static_cast<size_t>(row)];
-  }
-  return sensor;
-}
-
 VisualLocaliser::VisualLocaliser(std::shared_ptr<const MapLibrary> maps, QuerySettings settings)
     : maps_(std::move(maps)), settings_(settings) {
   // Requests run side by side on the server's workers: a query split over OpenCV's own threads
@@ -79,10 +67,8 @@ QueryResult VisualLocaliser::Query(const LocaliserFrame& frame) {
   result = QueryMap(*map, image, camera, settings_, PriorFor(frame));
   result.times.decode = decodeMs;
   if (!result.positioned) return fail(result.reason);
-  // A portrait frame is the sensor's image turned upright (and matches a map of upright views
-  // best as it is); the tracking pose, and the answer the device fuses with it, belong to the
-  // sensor's camera.
-  if (image.height > image.width) result.pose = SensorPoseFromPortrait(result.pose);
+  // A portrait frame is the sensor's image turned upright, and is matched and answered as it
+  // came: its tracking pose, and so the answer the device fuses with it, is the upright camera's.
   Remember(frame, result.pose);
   return result;
 }

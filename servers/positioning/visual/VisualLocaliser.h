@@ -1,7 +1,7 @@
 #pragma once
 // The localiser that positions frames from their pixels against the maps of the floors: the
-// frame's JPEG decoded, the map query, and a portrait frame's answer turned back to the
-// sensor's camera. A session's last accepted fix, carried forward by the frame's tracking pose,
+// frame's JPEG decoded and the map query; the answer is the pose of the camera of the frame as
+// sent (upright for a portrait frame), as its tracking pose is. A session's last accepted fix, carried forward by the frame's tracking pose,
 // adds the keyframes round it to the candidates; the answer stands on the pixels either way. A
 // frame it cannot position is NotPositioned, with the reason in the log. Safe from many request
 // threads: the maps are shared and read-only, each thread has its own feature extractor.
@@ -40,9 +40,5 @@ class VisualLocaliser : public Localiser {
   std::mutex mutex_;
   std::map<std::string, Fix> fixes_;
 };
-
-/// The pose (camera to map: rotation's columns, then translation) of the sensor whose image the
-/// positioning engine turned 90° clockwise into an upright frame, from the upright camera's.
-std::array<double, 12> SensorPoseFromPortrait(const std::array<double, 12>& upright);
 
 }  // namespace pel::vps_server

@@ -1,7 +1,7 @@
 // The visual localiser on a map of one room of the sample floor, built from frames the renderer
-// draws: a frame from elsewhere in the room is positioned, a portrait frame gives the sensor's
-// pose, blank frames and places off the map are not positioned, threads share the map, and a
-// session on a map id without a map is refused.
+// draws: a frame from elsewhere in the room is positioned, a portrait frame gives the upright
+// camera's pose, blank frames and places off the map are not positioned, threads share the map,
+// and a session on a map id without a map is refused.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -115,9 +115,10 @@ TEST_F(VisualLocaliserTest, AFrameFromElsewhereInTheRoomIsPositionedWithin10CmAn
   }
 }
 
-TEST_F(VisualLocaliserTest, APortraitFrameGivesTheSensorsPose) {
+TEST_F(VisualLocaliserTest, APortraitFrameGivesTheUprightCamerasPose) {
   // A phone held upright: its sensor lies turned a quarter about the view (image x down the
-  // upright view, image y to its left), and the library turns the sensor's image clockwise.
+  // upright view, image y to its left), and the library turns the sensor's image clockwise; the
+  // tracking pose it sends with it is the upright camera's, and so must the answer be.
   const Quat upright = Euler(Vec3(12, 215, 0));
   Quat sensor = upright * AngleAxis(90, Vec3(0, 0, 1));
   if (glm::dot(sensor * Vec3(1, 0, 0), upright * Vec3(0, -1, 0)) < 0.5f) sensor = upright * AngleAxis(-90, Vec3(0, 0, 1));
@@ -130,8 +131,9 @@ TEST_F(VisualLocaliserTest, APortraitFrameGivesTheSensorsPose) {
   turned.pixels.assign(pixels, pixels + shot.gray.pixels.size());
   const QueryResult answer = Localiser().Query(Sent(turned, Portrait(kCamera)));
   ASSERT_TRUE(answer.positioned) << answer.reason;
-  EXPECT_LT(PositionError(answer.pose, PoseOf(shot.entry)), 0.1);
-  EXPECT_LT(AngleDegrees(answer.pose, PoseOf(shot.entry)), 1.0) << "the answer is the sensor's camera, not the upright view's";
+  const std::array<double, 12> truth = PoseOf(scene_->Render({-12.3f, 1.46f, -5.8f}, upright, kCamera).entry);
+  EXPECT_LT(PositionError(answer.pose, truth), 0.1);
+  EXPECT_LT(AngleDegrees(answer.pose, truth), 1.0) << "the answer is the upright camera's, not the sensor's";
 }
 
 TEST_F(VisualLocaliserTest, BlankFramesAndPlacesOffTheMapAreNotPositioned) {
