@@ -77,11 +77,16 @@ std::shared_ptr<Texture> RenderTarget::Read() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
-  // GL reads the bottom row first; textures keep the top row first.
+  // GL reads the bottom row first; textures keep the top row first. Rows trade places by whole-row
+  // copies, which stay fast in unoptimised builds (a byte-wise swap was most of a debug frame).
   uint8_t* pixels = out.pixels.data();
+  spareRow_.resize(row);
   for (int y = 0; y < height_ / 2; ++y) {
-    std::swap_ranges(pixels + static_cast<size_t>(y) * row, pixels + static_cast<size_t>(y + 1) * row,
-                     pixels + static_cast<size_t>(height_ - 1 - y) * row);
+    uint8_t* top = pixels + static_cast<size_t>(y) * row;
+    uint8_t* bottom = pixels + static_cast<size_t>(height_ - 1 - y) * row;
+    std::memcpy(spareRow_.data(), top, row);
+    std::memcpy(top, bottom, row);
+    std::memcpy(bottom, spareRow_.data(), row);
   }
   return *free;
 }

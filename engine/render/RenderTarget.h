@@ -48,6 +48,7 @@ class RenderTarget {
   int height_ = 0;
   bool drawn_ = false;
   std::shared_ptr<Texture> kept_[2];
+  std::vector<uint8_t> spareRow_;
 };
 
 }  // namespace pel
