@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "apps/desktop/Timeline.h"
 #include "engine/core/World.h"
@@ -57,6 +58,7 @@ RunPictures::RunPictures(const DesktopOptions& options, World& world, Timeline& 
 
 RunPictures::~RunPictures() {
   if (imageHook_) world_.RemoveBeforeRenderHook(imageHook_);
+  if (ownRenderStep_) world_.SetRenderer({});
 }
 
 bool RunPictures::wanted() const { return !options_.picturesDir.empty() || !options_.videoFile.empty() || options_.window; }
@@ -73,8 +75,11 @@ std::string RunPictures::AfterFrame() {
     controls_.Apply(world_.input(), window_->lookDelta(), world_.time().deltaTime());
   }
   if (std::string error = PictureEvents(); !error.empty()) return error;
-  if (!video_) return {};
-  // Nothing is drawn before the first frame after attaching.
+  const bool drawn = std::exchange(screenDrawn_, false);
+  if (!video_ || !video_->Due(world_.time().time())) return {};
+  // Nothing is drawn before the first frame after attaching, nor in a fast run but for pictures
+  // and by the recording's own render step.
+  if (!everyFrame_ && !drawn) return {};
   auto screen = renderer_->ReadScreen();
   if (screen && !video_->Capture(world_.time().time(), *screen)) return "cannot write the video to " + options_.videoFile;
   return {};
@@ -87,12 +92,17 @@ std::string RunPictures::Start() {
     return {};
   }
   rendererName_ = renderer_->rendererName();
-  // A fast run that only takes pictures draws just the frames it pictures.
-  const bool everyFrame = !options_.fast || !options_.videoFile.empty() || options_.window;
-  renderer_->Attach(world_, everyFrame ? Renderer::ScreenUpdates::EveryFrame : Renderer::ScreenUpdates::OnRead);
+  // A fast run draws just the frames it pictures or records (a window shows every frame).
+  everyFrame_ = !options_.fast || options_.window;
+  renderer_->Attach(world_, everyFrame_ ? Renderer::ScreenUpdates::EveryFrame : Renderer::ScreenUpdates::OnRead);
   image_ = std::make_unique<CameraImage>(*renderer_, floor_, truth_);
   std::string why;
-  if (everyFrame) imageHook_ = world_.AddBeforeRenderHook(nullptr, [this] { image_->Update(); });
+  if (everyFrame_) imageHook_ = world_.AddBeforeRenderHook(nullptr, [this] { image_->Update(); });
+  // A fast recording draws at the render step of the frames the video takes.
+  if (!everyFrame_ && !options_.videoFile.empty()) {
+    world_.SetRenderer([this] { DrawVideoFrame(); });
+    ownRenderStep_ = true;
+  }
   if (!options_.picturesDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options_.picturesDir, ec);
@@ -113,12 +123,21 @@ std::string RunPictures::Start() {
   return {};
 }
 
+/// The screen of a frame the video takes, with the camera image behind it.
+void RunPictures::DrawVideoFrame() {
+  if (!video_ || !video_->Due(world_.time().time())) return;
+  image_->Update();
+  renderer_->DrawScreen();
+  screenDrawn_ = true;
+}
+
 /// One picture for each event the timeline gained, of the screen as it is now.
 std::string RunPictures::PictureEvents() {
   const auto& events = timeline_.events();
   if (!pictures_ || pictured_ == events.size()) return {};
   image_->Update();
   renderer_->DrawScreen();
+  screenDrawn_ = true;
   auto screen = renderer_->ReadScreen();
   for (; pictured_ < events.size(); ++pictured_) {
     if (!screen || pictures_->Add(PictureName(events[pictured_].event), *screen).empty()) {

@@ -55,6 +55,7 @@ class RunPictures {
   bool wanted() const;
   std::string Start();
   std::string PictureEvents();
+  void DrawVideoFrame();
 
   const DesktopOptions& options_;
   World& world_;
@@ -66,6 +67,11 @@ class RunPictures {
   std::function<std::optional<ARPose>()> truth_;
   std::unique_ptr<CameraImage> image_;
   int imageHook_ = 0;
+  /// False in fast runs without a window: the screen is drawn only when pictured or recorded.
+  bool everyFrame_ = false;
+  bool ownRenderStep_ = false;
+  /// The screen was drawn in this frame.
+  bool screenDrawn_ = false;
   std::unique_ptr<PictureLog> pictures_;
   std::unique_ptr<VideoRecorder> video_;
   std::unique_ptr<DesktopWindow> window_;

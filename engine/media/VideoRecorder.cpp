@@ -9,10 +9,16 @@ VideoRecorder::VideoRecorder(std::unique_ptr<VideoWriter> writer, int fps) : wri
 
 VideoRecorder::~VideoRecorder() { worker_.Wait(); }
 
+long long VideoRecorder::FrameAt(double clockSeconds) const {
+  // A frame is due once the clock reaches its time (with a margin for rounding of the clock).
+  return static_cast<long long>(std::floor(clockSeconds * fps_ + 1e-6));
+}
+
+bool VideoRecorder::Due(double clockSeconds) const { return FrameAt(clockSeconds) >= next_; }
+
 bool VideoRecorder::Capture(double clockSeconds, const Texture& screen) {
   if (!writer_) return false;
-  // A frame is due once the clock reaches its time (with a margin for rounding of the clock).
-  auto due = static_cast<long long>(std::floor(clockSeconds * fps_ + 1e-6));
+  const long long due = FrameAt(clockSeconds);
   if (next_ <= due) {
     const long long repeats = due - next_ + 1;
     next_ = due + 1;

@@ -24,6 +24,9 @@ class VideoRecorder {
   /// Writes `screen` (copied at once) for each video frame due by `clockSeconds` (the first at
   /// 0); false once an earlier frame failed to write.
   bool Capture(double clockSeconds, const Texture& screen);
+  /// True when a Capture at `clockSeconds` would write a frame: a screen that is not due need not
+  /// be drawn.
+  bool Due(double clockSeconds) const;
   /// Waits for the frames being written, then finishes the file; false with `error` set on failure.
   bool Finish(std::string* error = nullptr);
   /// Frames written, once those being written are done.
@@ -32,6 +35,8 @@ class VideoRecorder {
  private:
   std::unique_ptr<VideoWriter> writer_;
   int fps_;
+  /// The video frame due by `clockSeconds`.
+  long long FrameAt(double clockSeconds) const;
   long long next_ = 0;
   std::atomic<bool> failed_{false};
   /// Last, so it ends (writing what is queued) before the writer goes.

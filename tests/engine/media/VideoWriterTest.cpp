@@ -86,10 +86,13 @@ TEST_F(VideoWriterTest, ARecordingKeepsToSimulatedTime) {
   auto screen = Texture::Solid(32, 32, 0x808080ffu);
   struct Step {
     double clock;
+    bool due;
     int frames;
   };
   // Frames of 0.1 s, then of 0.01 s, then one of a whole second.
-  for (const Step& step : {Step{0, 1}, Step{0.1, 4}, Step{0.11, 4}, Step{0.2, 7}, Step{0.21, 7}, Step{1.2, 37}}) {
+  for (const Step& step : {Step{0, true, 1}, Step{0.1, true, 4}, Step{0.11, false, 4}, Step{0.2, true, 7}, Step{0.21, false, 7},
+                           Step{1.2, true, 37}}) {
+    EXPECT_EQ(recorder.Due(step.clock), step.due) << "at " << step.clock << " s";
     ASSERT_TRUE(recorder.Capture(step.clock, *screen));
     EXPECT_EQ(recorder.frameCount(), step.frames) << "at " << step.clock << " s";
   }
