@@ -1,5 +1,6 @@
 #include "apps/desktop/PanelSteps.h"
 
+#include "apps/desktop/SceneObjects.h"
 #include "apps/desktop/SimulatedUser.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
@@ -13,29 +14,19 @@ namespace {
 
 constexpr double kPhotoSeconds = 5;
 
-GameObject* FindIn(Transform& t, const std::string& name) {
-  if (t.gameObject()->name() == name) return t.gameObject();
-  for (int i = 0; i < t.childCount(); ++i) {
-    if (GameObject* found = FindIn(*t.GetChild(i), name)) return found;
-  }
-  return nullptr;
-}
-
-GameObject* FindObject(World& world, const std::string& name) {
-  for (const auto& root : world.roots()) {
-    if (GameObject* found = FindIn(root->transform(), name)) return found;
-  }
-  return nullptr;
-}
-
 class LookStep : public ScenarioStep {
  public:
   LookStep(std::string name, double seconds) : name_(std::move(name)), seconds_(seconds) {}
   std::string Describe() const override { return "look at " + name_ + " for " + std::to_string(seconds_).substr(0, 4) + " s"; }
   StepState Advance(ScenarioContext& c, std::string& error) override {
-    GameObject* object = FindObject(c.world, name_);
+    if (!object_) {
+      const NamedObject named = FindNamed(c.world, name_);
+      if (!named.object) return waiting_.Wait(c, named, name_, error);
+      object_ = Ref<GameObject>(named.object);
+    }
+    GameObject* object = object_.Get();
     if (!object) {
-      error = "no object named \"" + name_ + "\"";
+      error = "\"" + name_ + "\" is gone";
       return StepState::Failed;
     }
     const bool facing = c.user.TurnTowards(object->transform().position(), c.world.time().deltaTime());
@@ -49,6 +40,8 @@ class LookStep : public ScenarioStep {
   std::string name_;
   double seconds_;
   double since_ = -1;
+  NamedWait waiting_;
+  Ref<GameObject> object_;
 };
 
 /// Points are fractions of the screen, so a stroke lands on the same spot at any screen size

@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "apps/desktop/NavigationSteps.h"
 #include "apps/desktop/PlayStep.h"
 #include "apps/desktop/PanelSteps.h"
+#include "apps/desktop/SceneObjects.h"
 #include "apps/desktop/SimulatedUser.h"
-#include "core/GlobalDataTools.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -32,36 +33,6 @@ std::string Number(double value) {
 
 double Now(const ScenarioContext& c) { return c.world.time().time(); }
 float FrameSeconds(const ScenarioContext& c) { return c.world.time().deltaTime(); }
-
-GameObject* FindIn(Transform& t, const std::string& name) {
-  if (t.gameObject()->name() == name) return t.gameObject();
-  for (int i = 0; i < t.childCount(); ++i) {
-    if (GameObject* found = FindIn(*t.GetChild(i), name)) return found;
-  }
-  return nullptr;
-}
-
-/// A placed object by name, active or not: the map content first, then the rest of the scene.
-GameObject* FindObject(World& world, const std::string& name) {
-  if (GameObject* map = GlobalDataTools::Instance().modleMapMgr.Get()) {
-    if (GameObject* found = FindIn(map->transform(), name)) return found;
-  }
-  for (const auto& root : world.roots()) {
-    if (GameObject* found = FindIn(root->transform(), name)) return found;
-  }
-  return nullptr;
-}
-
-/// The newest object of that name that is on (tickets come and go under one name), else the first.
-GameObject* FindShown(World& world, const std::string& name) {
-  GameObject* shown = nullptr;
-  std::function<void(Transform&)> visit = [&](Transform& t) {
-    if (t.gameObject()->name() == name && t.gameObject()->activeInHierarchy()) shown = t.gameObject();
-    for (int i = 0; i < t.childCount(); ++i) visit(*t.GetChild(i));
-  };
-  if (GameObject* map = GlobalDataTools::Instance().modleMapMgr.Get()) visit(map->transform());
-  return shown ? shown : FindObject(world, name);
-}
 
 /// Where a finger would aim: the middle of the object's first live volume, else its position.
 Vec3 AimPoint(const GameObject& object) {
@@ -148,12 +119,12 @@ class WalkToObjectStep : public WalkStep {
   explicit WalkToObjectStep(std::string name, float reach = kReachMetres) : name_(std::move(name)), reach_(reach) {}
   std::string Describe() const override { return "walk to " + name_; }
   StepState Advance(ScenarioContext& c, std::string& error) override {
-    GameObject* object = FindObject(c.world, name_);
-    if (!object) {
-      error = "no object named \"" + name_ + "\"";
-      return StepState::Failed;
+    if (!goal_) {
+      const NamedObject named = FindNamed(c.world, name_);
+      if (!named.object) return waiting_.Wait(c, named, name_, error);
+      goal_ = named.object->transform().position();
     }
-    const Vec3 goal = object->transform().position();
+    const Vec3 goal = *goal_;
     StepState state = Walk(c, Vec3(goal.x, 0, goal.z), reach_ * 0.9f, error);
     if (state == StepState::Done && Flat(c.user.position(), goal) > reach_) {
       error = "\"" + name_ + "\" cannot be reached to within " + Number(reach_) + " m";
@@ -165,6 +136,8 @@ class WalkToObjectStep : public WalkStep {
  private:
   std::string name_;
   float reach_;
+  NamedWait waiting_;
+  std::optional<Vec3> goal_;
 };
 
 class TapStep : public ScenarioStep {
@@ -173,11 +146,9 @@ class TapStep : public ScenarioStep {
   std::string Describe() const override { return "tap " + name_; }
   StepState Advance(ScenarioContext& c, std::string& error) override {
     if (!aimed_) {
-      GameObject* object = FindShown(c.world, name_);
-      if (!object) {
-        error = "no object named \"" + name_ + "\"";
-        return StepState::Failed;
-      }
+      const NamedObject named = FindNamed(c.world, name_);
+      GameObject* object = TapTarget(named);
+      if (!object || !object->activeInHierarchy()) return waiting_.Wait(c, named, name_, error);
       const Vec3 aim = AimPoint(*object);
       // The phone is pointed at what is tapped, tilted down to a guide on the floor as well.
       if (!aiming_) heldPitch_ = c.user.pitch();
@@ -210,6 +181,7 @@ class TapStep : public ScenarioStep {
   int settled_ = 0;
   Vec2 at_{0, 0};
   Touch touch_;
+  NamedWait waiting_;
 };
 
 /// Touches the first shown of one or more UI elements (a result shows in one of two tips).
@@ -421,11 +393,11 @@ const std::vector<StepKind>& Kinds() {
          }
          return std::make_unique<TurnStep>(static_cast<float>(v.items()[0].asDouble()), static_cast<float>(v.items()[1].asDouble()));
        }},
-      {"walkToObject", "{\"walkToObject\": \"NAME\"}", "walk to within 1 m of the placed object of that name",
+      {"walkToObject", "{\"walkToObject\": \"NAME\"}", "walk to within 1 m of the content item of that name (its sceneDesc) or the object of that engine name",
        [](const JsonValue& v, std::string& error) {
          return Text(v, error, [](std::string s) { return std::make_unique<WalkToObjectStep>(std::move(s)); });
        }},
-      {"tap", "{\"tap\": \"NAME\"}", "face the object and touch it on the screen",
+      {"tap", "{\"tap\": \"NAME\"}", "face the item or object and touch it on the screen",
        [](const JsonValue& v, std::string& error) {
          return Text(v, error, [](std::string s) { return std::make_unique<TapStep>(std::move(s)); });
        }},
@@ -470,7 +442,7 @@ const std::vector<StepKind>& Kinds() {
        "walk to the game's prop, open and start it, let a scripted player play it to its end (the knife game to "
        "win or lose; the others are always won), then close it; the report lists it under \"games\"",
        {}, "bot", &ParsePlay},
-      {"look", "{\"look\": \"NAME\"}", "face the object and keep looking at it for 2 s (a shop's card opens)",
+      {"look", "{\"look\": \"NAME\"}", "face the item or object and keep looking at it for 2 s (a shop's card opens)",
        [](const JsonValue& v, std::string& error) {
          return Text(v, error, [](std::string s) { return MakeLookStep(std::move(s), 2.1); });
        }},

@@ -128,8 +128,8 @@ TEST_F(DesktopRunTest, WhatCannotBeDoneEndsTheRunWithOneClearLine) {
   const std::string refused = test::RefusedBase();
   const std::string walk = Walk("1 0 1 0 0 0 1 0 0 0 1 0 1.5 0\n2 1000 1 0 0 0 1 0 0 0 1 1e30 1.5 0\n");
   const std::vector<Case> cases = {
-      {"unknown object", {"--scenario", Scenario(R"([{"walkToObject": "不存在"}])")},
-       "step 1 (walk to 不存在): no object named \"不存在\""},
+      {"unknown name", {"--scenario", Scenario(R"([{"walkToObject": "领卷中心"}])")},
+       "step 1 (walk to 领卷中心): no item or object named \"领卷中心\"; close: \"领券中心\""},
       {"unreachable point", {"--scenario", Scenario(R"([{"wait": 0.5}, {"walkTo": [0, -40]}])")},
        "step 2 (walk to (0, -40)): "},
       {"unreachable backend", {"--backend", refused}, "cannot reach the backend at " + refused},
@@ -140,7 +140,7 @@ TEST_F(DesktopRunTest, WhatCannotBeDoneEndsTheRunWithOneClearLine) {
       {"following without a run", {"--scenario", Scenario(R"([{"follow": true}])")},
        "step 1 (follow the route): no navigation run was started"},
       {"a NUL in a name", {"--scenario", Scenario(R"([{"walkToObject": "a\u0000b"}])")},
-       R"(step 1 (walk to a\u0000b): no object named "a\u0000b")"},
+       R"(step 1 (walk to a\u0000b): no item or object named "a\u0000b")"},
       {"a walk far off the floor", {"--walk", walk}, walk + " line 2: the position (1e+30, 1.5, 0) lies more than 50 m outside the floor"},
   };
   for (const Case& c : cases) {
