@@ -17,11 +17,20 @@ namespace {
 constexpr int kVideoFps = 30;
 constexpr size_t kLongestName = 40;
 
-/// An event's picture name: its words before any detail (": ..." or " (...)"), kept short.
+/// An event's picture name: its words before any detail (": ..." or " (...)"), kept short; a
+/// step keeps what it does ("step 9/20: tap 领券中心" gives "step-9-tap-领券中心").
 std::string PictureName(const std::string& event) {
-  const size_t detail = std::min({event.find(": "), event.find(" ("), event.find(" http")});
-  std::string name = PictureLog::FileSafe(event.substr(0, detail));
-  if (name.size() > kLongestName) name = PictureLog::FileSafe(name.substr(0, kLongestName));
+  const size_t colon = event.find(": ");
+  const size_t of = event.find('/');
+  const bool step = event.starts_with("step ") && of < colon && colon != std::string::npos;
+  const std::string words = step ? event.substr(0, of) + " " + event.substr(colon + 2) : event;
+  const size_t detail = step ? std::string::npos : std::min({words.find(": "), words.find(" ("), words.find(" http")});
+  std::string name = PictureLog::FileSafe(words.substr(0, detail));
+  if (name.size() > kLongestName) {
+    size_t cut = kLongestName;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name = PictureLog::FileSafe(name.substr(0, cut));
+  }
   return name;
 }
 

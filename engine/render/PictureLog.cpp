@@ -1,5 +1,6 @@
 #include "engine/render/PictureLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -13,16 +14,47 @@ PictureLog::PictureLog(std::string folder) : folder_(std::move(folder)) {
   std::filesystem::create_directories(folder_, ec);
 }
 
+namespace {
+
+/// The length of the UTF-8 sequence starting `text[at]`, or 0 when it is not a whole one.
+size_t SequenceLength(const std::string& text, size_t at, char32_t& c) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  c = lead & (0x3F >> (length - 1));
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3F);
+  }
+  return length;
+}
+
+/// Letters and digits beyond ASCII are words; spaces and punctuation (Latin-1, general, CJK,
+/// full-width) are not.
+bool IsWordCharacter(char32_t c) {
+  if (c < 0xC0 || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE4F)) return false;
+  if (c >= 0xFF00 && c <= 0xFF65) return (c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A);
+  return c != 0xD7 && c != 0xF7;
+}
+
+}  // namespace
+
 std::string PictureLog::FileSafe(const std::string& event) {
   std::string out;
-  for (char c : event) {
-    char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    bool keep = (lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9');
-    if (keep) {
+  for (size_t i = 0; i < event.size();) {
+    const char c = event[i];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    char32_t wide = 0;
+    const size_t length = static_cast<unsigned char>(c) < 0x80 ? 1 : SequenceLength(event, i, wide);
+    if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) {
       out += lower;
+    } else if (length > 1 && IsWordCharacter(wide)) {
+      out += event.substr(i, length);
     } else if (!out.empty() && out.back() != '-') {
       out += '-';
     }
+    i += std::max<size_t>(length, 1);
   }
   while (!out.empty() && out.back() == '-') out.pop_back();
   return out.empty() ? "event" : out;

@@ -32,7 +32,9 @@ class PictureLog {
   /// Why each picture left out of pictures() was ("picture NAME not written: WHY"), in order.
   const std::vector<std::string>& failures() const { return failures_; }
 
-  /// `event` as it appears in a file name ("coupon granted" gives "coupon-granted").
+  /// `event` as it appears in a file name: its words, lower case, joined by "-" ("Coupon granted!"
+  /// gives "coupon-granted", "导览员 lights up" "导览员-lights-up"); bytes that are not UTF-8 are
+  /// dropped.
   static std::string FileSafe(const std::string& event);
 
  private:

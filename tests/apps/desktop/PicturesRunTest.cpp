@@ -159,6 +159,8 @@ TEST_F(PicturesRunTest, TheLoadedFloorIsPicturedAtEveryEventAndPlannedAtTheEnd) 
     EXPECT_EQ(picture->height, kHeight);
   }
   EXPECT_EQ(names[events - 1], std::string(names[events - 1]).substr(0, 4) + "loaded.png");
+  const std::string lit = PictureAt(report, "导览员 lights up");
+  EXPECT_EQ(lit.substr(3), "-导览员-lights-up.png");
 
   auto loaded = Picture(names[events - 1]);
   ASSERT_TRUE(loaded);
@@ -188,7 +190,7 @@ TEST_F(PicturesRunTest, AScenarioShowsTheContentTheUserStandsAtAndThePathWalked)
       << errors_;
   const Json report = Report();
   const std::string name = PictureAt(report, "step 3/");
-  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(name.substr(3), "-step-3-walk-to-宝箱.png") << "the event's words, UTF-8 kept";
   auto view = Picture(name);
   ASSERT_TRUE(view);
   const Rgb booth = Mean(*view, kWidth / 2, 700);

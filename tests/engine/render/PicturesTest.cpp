@@ -35,18 +35,22 @@ TEST_F(PictureLogTest, EventsAreNumberedInOrderUnderSafeNames) {
   EXPECT_EQ(log.Add("loaded", *picture), "001-loaded.png");
   EXPECT_EQ(log.Add("Coupon granted!", *picture), "002-coupon-granted.png");
   EXPECT_EQ(log.Add("../../etc/passwd", *picture), "003-etc-passwd.png");
-  EXPECT_EQ(log.Add("红包", *picture), "004-event.png");
+  EXPECT_EQ(log.Add("红包", *picture), "004-红包.png");
+  EXPECT_EQ(log.Add("导览员 lights up（东侧）。", *picture), "005-导览员-lights-up-东侧.png");
+  EXPECT_EQ(log.Add("\xE5\x8C\x85 \xff\xE5\x8C x", *picture), "006-包-x.png");
+  EXPECT_EQ(log.Add("。", *picture), "007-event.png");
   EXPECT_EQ(log.AddNamed("map.png", *picture), "map.png");
   EXPECT_EQ(log.AddNamed("../map.png", *picture), "");
   EXPECT_EQ(log.AddNamed("map.txt", *picture), "");
-  EXPECT_EQ(log.pictures(), (std::vector<std::string>{"001-loaded.png", "002-coupon-granted.png", "003-etc-passwd.png", "004-event.png", "map.png"}));
+  EXPECT_EQ(log.pictures(), (std::vector<std::string>{"001-loaded.png", "002-coupon-granted.png", "003-etc-passwd.png", "004-红包.png",
+                                                  "005-导览员-lights-up-东侧.png", "006-包-x.png", "007-event.png", "map.png"}));
   for (const std::string& name : log.pictures()) {
     auto decoded = DecodeImage(ReadFile(dir_ / "pictures" / name));
     ASSERT_TRUE(decoded) << name;
     EXPECT_EQ(decoded->pixels, picture->pixels) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "map.png"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "pictures"), std::filesystem::directory_iterator()), 5);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "pictures"), std::filesystem::directory_iterator()), 8);
 }
 
 TEST_F(PictureLogTest, AFolderThatCannotBeWrittenListsNothing) {
