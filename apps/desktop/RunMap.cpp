@@ -1,5 +1,7 @@
 #include "apps/desktop/RunMap.h"
 
+#include <algorithm>
+
 #include "apps/desktop/SimulatedUser.h"
 #include "core/GameMgr.h"
 #include "core/GlobalDataTools.h"
@@ -13,6 +15,9 @@ namespace {
 /// A new point of the walked path once the user has moved this far (m).
 constexpr float kPathStep = 0.25f;
 
+const Vec4 kDestinationColour{0.2f, 0.35f, 0.9f, 1};
+const Vec4 kAdvertColour{0.65f, 0.2f, 0.75f, 1};
+const Vec4 kPropColour{1, 0.55f, 0, 1};
 const Vec4 kWalkedColour{0.1f, 0.5f, 1, 1};
 const Vec4 kRouteColour{0.1f, 0.75f, 0.2f, 1};
 const Vec4 kTrueColour{0.15f, 0.7f, 0.15f, 1};
@@ -62,6 +67,26 @@ void AddCameras(FloorPlan& plan) {
   plan.cameras.push_back({located, "located", kLocatedColour});
 }
 
+/// What the plan shows, and only that.
+void AddLegend(FloorPlan& plan) {
+  using Sample = PlanLegendEntry::Sample;
+  auto shows = [&](Vec4 colour) {
+    return std::any_of(plan.marks.begin(), plan.marks.end(), [&](const PlanMark& m) { return m.colour == colour; });
+  };
+  for (const auto& [colour, meaning] : {std::pair{kDestinationColour, "destination"}, {kPropColour, "prop"}, {kAdvertColour, "advert"}}) {
+    if (shows(colour)) plan.legend.push_back({Sample::Mark, colour, meaning});
+  }
+  for (const PlanPath& path : plan.paths) {
+    plan.legend.push_back({Sample::Path, path.colour, path.colour == kWalkedColour ? "walked path" : "route"});
+  }
+  for (const PlanCamera& camera : plan.cameras) {
+    const char* meaning = camera.label == "true"      ? "camera where the user holds it"
+                          : camera.label == "located" ? "camera where the module locates it"
+                                                      : "camera, located where the user holds it";
+    plan.legend.push_back({Sample::Camera, camera.colour, meaning});
+  }
+}
+
 }  // namespace
 
 void RunMap::AfterFrame() {
@@ -79,13 +104,14 @@ FloorPlan RunMap::Plan() const {
   FloorPlan plan;
   GlobalDataTools& tools = GlobalDataTools::Instance();
   if (const GameMgr* game = GameMgr::Instance()) plan.title = game->airPortCode + " " + game->floor;
-  MarkAll(tools.targetList, {0.2f, 0.35f, 0.9f, 1}, plan);
-  MarkAll(tools.advertiseList, {0.65f, 0.2f, 0.75f, 1}, plan);
-  MarkAll(tools.propList, {1, 0.55f, 0, 1}, plan);
+  MarkAll(tools.targetList, kDestinationColour, plan);
+  MarkAll(tools.advertiseList, kAdvertColour, plan);
+  MarkAll(tools.propList, kPropColour, plan);
   // The route on top of the walked path, which it mostly follows.
   if (walked_.size() > 1) plan.paths.push_back({walked_, kWalkedColour, 7});
   if (route_.size() > 1) plan.paths.push_back({route_, kRouteColour, 3});
   AddCameras(plan);
+  AddLegend(plan);
   return plan;
 }
 

@@ -36,21 +36,41 @@ struct PlanScale {
   }
 };
 
-/// Writes labels on dark boxes, each moved down (then up) past the boxes already written, so
-/// labels of content placed close together stay readable.
+/// Writes labels on dark boxes beside their marks: to the right, the left, above or below,
+/// whichever first covers no label already written; failing all, further down or up on the right.
 class Labels {
  public:
   explicit Labels(PicturePainter& painter) : painter_(painter) {}
-  void Write(const std::string& text, Vec2 at) {
+  /// `gap`: the mark's half size, kept clear around `at`.
+  void Write(const std::string& text, Vec2 at, float gap) {
     if (text.empty()) return;
-    Rect box{at.x - 2, at.y - 1, painter_.TextWidth(text, kLabelSize) + 4, kLabelSize * 1.4f};
-    for (int attempt = 1; attempt < 8 && Overlaps(box); ++attempt) {
-      box.y = at.y - 1 + (attempt % 2 ? 1.0f : -1.0f) * static_cast<float>((attempt + 1) / 2) * box.height;
+    const float width = painter_.TextWidth(text, kLabelSize) + 4;
+    const float height = kLabelSize * 1.4f;
+    const Rect sides[] = {{at.x + gap, at.y - height / 2, width, height},
+                          {at.x - gap - width, at.y - height / 2, width, height},
+                          {at.x - width / 2, at.y - gap - height, width, height},
+                          {at.x - width / 2, at.y + gap, width, height}};
+    Rect box = sides[0];
+    bool free = false;
+    for (const Rect& side : sides) {
+      if ((free = !Overlaps(side))) {
+        box = side;
+        break;
+      }
     }
+    for (int attempt = 1; attempt < 8 && !free; ++attempt) {
+      box.y = sides[0].y + (attempt % 2 ? 1.0f : -1.0f) * static_cast<float>((attempt + 1) / 2) * height;
+      free = !Overlaps(box);
+    }
+    Put(text, box);
+  }
+  /// A label at a place of its own (the title).
+  void Put(const std::string& text, Rect box) {
     placed_.push_back(box);
     painter_.FillRect(box, kLabelBack);
     painter_.Text(text, {box.x + 2, box.y + 1}, kLabelSize, kLabelInk);
   }
+  float Width(const std::string& text) const { return painter_.TextWidth(text, kLabelSize) + 4; }
 
  private:
   bool Overlaps(const Rect& r) const {
@@ -63,14 +83,40 @@ class Labels {
   std::vector<Rect> placed_;
 };
 
+constexpr float kMarkRadius = 5;
+constexpr float kCameraReach = 14;
+
+/// A camera mark at `at` looking along `direction` (in pixels, y down).
+void DrawCamera(PicturePainter& painter, Vec2 at, Vec2 direction, Vec4 colour) {
+  Vec2 side(-direction.y, direction.x);
+  painter.Triangle(at + direction * kCameraReach, at + side * 6.0f, at - side * 6.0f, colour);
+  painter.Disc(at, 4, colour);
+}
+
 void DrawCamera(PicturePainter& painter, const PlanScale& scale, const PlanCamera& camera) {
   Vec3 forward = camera.pose.rotation * vec3::forward;
   Vec2 at = scale(camera.pose.position);
   Vec2 ahead = scale(camera.pose.position + Vec3(forward.x, 0, forward.z)) - at;
-  Vec2 direction = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec2(0, -1);
-  Vec2 side(-direction.y, direction.x);
-  painter.Triangle(at + direction * 14.0f, at + side * 6.0f, at - side * 6.0f, camera.colour);
-  painter.Disc(at, 4, camera.colour);
+  DrawCamera(painter, at, glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec2(0, -1), camera.colour);
+}
+
+/// The legend in a light box at the top right: a sample and its meaning a line.
+void DrawLegend(PicturePainter& painter, const std::vector<PlanLegendEntry>& legend, float pictureWidth) {
+  if (legend.empty()) return;
+  constexpr float kLine = kLabelSize * 1.5f;
+  constexpr float kSample = 26;
+  float widest = 0;
+  for (const PlanLegendEntry& entry : legend) widest = std::max(widest, painter.TextWidth(entry.meaning, kLabelSize));
+  const Rect box{pictureWidth - widest - kSample - 20, 6, widest + kSample + 14, kLine * static_cast<float>(legend.size()) + 8};
+  painter.FillRect(box, {1, 1, 1, 0.85f});
+  for (size_t i = 0; i < legend.size(); ++i) {
+    const PlanLegendEntry& entry = legend[i];
+    const Vec2 middle(box.x + 4 + kSample / 2, box.y + 4 + kLine * (static_cast<float>(i) + 0.5f));
+    if (entry.sample == PlanLegendEntry::Sample::Mark) painter.Disc(middle, kMarkRadius, entry.colour);
+    if (entry.sample == PlanLegendEntry::Sample::Path) painter.Line(middle - Vec2(10, 0), middle + Vec2(10, 0), 4, entry.colour);
+    if (entry.sample == PlanLegendEntry::Sample::Camera) DrawCamera(painter, middle - Vec2(6, 0), Vec2(1, 0), entry.colour);
+    painter.Text(entry.meaning, {box.x + 6 + kSample, middle.y - kLabelSize * 0.6f}, kLabelSize, {0.1f, 0.1f, 0.1f, 1});
+  }
 }
 
 }  // namespace
@@ -115,18 +161,21 @@ std::shared_ptr<Texture> DrawFloorPlan(Renderer& renderer, const GameObject& flo
   if (!picture || picture->empty()) return picture;
   FontFaces font(renderer.settings().fontPath);
   PicturePainter painter(*picture, &font);
+  const float fade = std::clamp(plan.floorFade, 0.0f, 1.0f);
+  if (fade > 0) painter.Fill(Vec4(Vec3(plan.background), fade));
   PlanScale scale{extent.lo, extent.hi, Vec2(picture->width, picture->height)};
   for (const PlanPath& path : plan.paths) {
     std::vector<Vec2> points;
     for (Vec3 p : path.points) points.push_back(scale(p));
     painter.Polyline(points, path.width, path.colour);
   }
-  for (const PlanMark& mark : plan.marks) painter.Disc(scale(mark.position), 5, mark.colour);
+  for (const PlanMark& mark : plan.marks) painter.Disc(scale(mark.position), kMarkRadius, mark.colour);
   for (const PlanCamera& camera : plan.cameras) DrawCamera(painter, scale, camera);
   Labels labels(painter);
-  if (!plan.title.empty()) labels.Write(plan.title, {8, 6});
-  for (const PlanMark& mark : plan.marks) labels.Write(mark.label, scale(mark.position) + Vec2(8, -8));
-  for (const PlanCamera& camera : plan.cameras) labels.Write(camera.label, scale(camera.pose.position) + Vec2(10, 6));
+  if (!plan.title.empty()) labels.Put(plan.title, {6, 5, labels.Width(plan.title), kLabelSize * 1.4f});
+  for (const PlanCamera& camera : plan.cameras) labels.Write(camera.label, scale(camera.pose.position), kCameraReach + 2);
+  for (const PlanMark& mark : plan.marks) labels.Write(mark.label, scale(mark.position), kMarkRadius + 3);
+  DrawLegend(painter, plan.legend, static_cast<float>(picture->width));
   return picture;
 }
 

@@ -112,6 +112,7 @@ TEST_F(FloorPlanTest, ThePlanShowsTheFloorFromAboveWithMarksPathsAndCameras) {
   plan.marks.push_back({{-8, 0, -3}, "咖啡", {1, 0.5f, 0, 1}});
   plan.paths.push_back({{{-5, 0, 0}, {5, 0, 0}}, {0, 0.8f, 0, 1}, 4});
   plan.cameras.push_back({{{6, 1.5f, -3}, Quat(1, 0, 0, 0)}, "true", {1, 0, 1, 1}});
+  plan.floorFade = 0;
   auto map = DrawFloorPlan(*renderer_, *floor, plan);
   ASSERT_TRUE(map);
   // 20 x 10 m plus half a metre all round, at 10 pixels to the metre.
@@ -129,23 +130,57 @@ TEST_F(FloorPlanTest, ThePlanShowsTheFloorFromAboveWithMarksPathsAndCameras) {
   auto dark = DrawFloorPlan(*renderer_, *floor, plan);
   EXPECT_EQ(Pixel(*dark, {(10.2f + 10.5f) * 10, 5.5f * 10}), (test::Rgba{0, 0, 0, 255})) << "the margin";
   EXPECT_EQ(Pixel(*dark, {(3 + 10.5f) * 10, (5.5f + 2) * 10}), Pixel(*map, {(3 + 10.5f) * 10, (5.5f + 2) * 10})) << "the floor as before";
+  // Faded, the floor's own colours are faint; what is drawn on it is not.
+  plan.background = {1, 1, 1, 1};
+  plan.floorFade = 0.6f;
+  auto faded = DrawFloorPlan(*renderer_, *floor, plan);
+  auto fadedAt = [&](float x, float z) { return Pixel(*faded, {(x + 10.5f) * 10, (5.5f - z) * 10}); };
+  EXPECT_TRUE(Near(fadedAt(0, 4.5f), {153, 153, 255, 255}, 3)) << "the blue wall, faint";
+  EXPECT_EQ(Hue(fadedAt(-8, -3)), "rg-") << "the mark as strong as before";
 }
 
 TEST_F(FloorPlanTest, LabelsOfContentPlacedCloseTogetherDoNotCoverEachOther) {
   GameObject* floor = GameObject::Create("Floor");
   FloorPlan plan;
   plan.background = {0, 0, 0, 1};
-  for (int i = 0; i < 3; ++i) plan.marks.push_back({{0.2f * static_cast<float>(i), 0, 0}, "登机口 A" + std::to_string(i + 1), {0, 0, 0, 0}});
+  plan.marginMetres = 10;
+  // Each label is a dark box with white ink: labels apart show three times one label's ink.
+  auto ink = [&] {
+    auto map = DrawFloorPlan(*renderer_, *floor, plan);
+    int pixels = 0;
+    for (int y = 0; map && y < map->height; ++y) {
+      for (int x = 0; x < map->width; ++x) pixels += Pixel(*map, {static_cast<float>(x), static_cast<float>(y)})[0] > 128;
+    }
+    return pixels;
+  };
+  plan.marks.push_back({{0, 0, 0}, "登机口 A1", {0, 0, 0, 0}});
+  const int one = ink();
+  ASSERT_GT(one, 50);
+  for (int i = 1; i < 3; ++i) plan.marks.push_back({{0.2f * static_cast<float>(i), 0, 0}, "登机口 A1", {0, 0, 0, 0}});
+  EXPECT_GT(ink(), one * 2.8) << "three labels beside each other, not on top of each other";
+}
+
+TEST_F(FloorPlanTest, CameraLabelsStayBesideTheirMarksAndALegendExplainsTheMarks) {
+  GameObject* floor = GameObject::Create("Floor");
+  FloorPlan plan;
+  plan.background = {1, 1, 1, 1};
+  plan.marginMetres = 12;
+  // Content where the camera stands: its long label must not push the camera's away.
+  plan.marks.push_back({{0, 0, 0}, "免税店广告 免税店广告 免税店广告", {0, 0, 0, 1}});
+  plan.cameras.push_back({{{0, 1.5f, 0}, Quat(1, 0, 0, 0)}, "true", {0, 0.8f, 0, 1}});
+  plan.legend.push_back({PlanLegendEntry::Sample::Mark, {0, 0, 1, 1}, "destination"});
   auto map = DrawFloorPlan(*renderer_, *floor, plan);
   ASSERT_TRUE(map);
-  // Each label is a dark box; count the rows that carry ink: three labels need three lines.
-  int rows = 0;
-  for (int y = 0; y < map->height; ++y) {
-    bool ink = false;
-    for (int x = 0; x < map->width && !ink; ++x) ink = Pixel(*map, {static_cast<float>(x), static_cast<float>(y)})[0] > 128;
-    rows += ink;
+  const Vec2 camera(map->width / 2.0f, map->height / 2.0f);
+  auto dark = [&](float dx) { return Pixel(*map, camera + Vec2(dx, 0))[0] < 160; };
+  EXPECT_TRUE(dark(18)) << "the camera's label box just right of its mark";
+  EXPECT_FALSE(dark(70)) << "and short: \"true\", not the content's label";
+  EXPECT_TRUE(dark(-12)) << "the content's label on the left";
+  int blue = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = map->width - 200; x < map->width; ++x) blue += Pixel(*map, {static_cast<float>(x), static_cast<float>(y)}) == test::Rgba{0, 0, 255, 255};
   }
-  EXPECT_GT(rows, 28) << "three lines of 14-pixel text (about 12 rows of ink each), not one";
+  EXPECT_GT(blue, 20) << "the legend's sample of a destination at the top right";
 }
 
 }  // namespace
