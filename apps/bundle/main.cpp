@@ -8,16 +8,32 @@
 #include "apps/bundle/BundleFiles.h"
 #include "apps/bundle/SampleContent.h"
 #include "engine/assets/ZipArchive.h"
+#include "engine/text/Nearest.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: pelorin-bundle pack OUT.pelorin MANIFEST.json\n"
-               "       pelorin-bundle list BUNDLE.pelorin\n"
-               "       pelorin-bundle unpack [--max-bytes N] BUNDLE.pelorin FOLDER\n"
-               "       pelorin-bundle sample FOLDER [SEED_FOLDER]\n");
+const char kUsage[] =
+    "usage: pelorin-bundle pack OUT.pelorin MANIFEST.json   pack the files a manifest lists\n"
+    "       pelorin-bundle list BUNDLE.pelorin              its assets: name, kind, path\n"
+    "       pelorin-bundle unpack [--max-bytes N] BUNDLE.pelorin FOLDER\n"
+    "                                                       its files, at most N bytes in all\n"
+    "       pelorin-bundle sample FOLDER [SEED_FOLDER]      make the sample content\n"
+    "       pelorin-bundle --help                           this text\n";
+
+const std::vector<std::string> kCommands = {"pack", "list", "unpack", "sample"};
+
+/// A command line it cannot take: one line, status 2.
+int Wrong(const std::string& error) {
+  std::fputs(pel::CommandLineError("pelorin-bundle", error).c_str(), stderr);
   return 2;
+}
+
+/// What `command` takes when it was given something else.
+int WrongArguments(const std::string& command) {
+  const std::string usage = kUsage;
+  const size_t at = usage.find("pelorin-bundle " + command);
+  const std::string form = usage.substr(at + 15, usage.find("  ", at + 15) - at - 15);
+  return Wrong(command + " takes " + form.substr(command.size() + 1));
 }
 
 int Report(bool ok, const std::string& error) {
@@ -42,10 +58,12 @@ int Unpack(const std::vector<std::string>& args) {
   if (args.size() == 5 && args[1] == "--max-bytes") {
     const std::string& text = args[2];
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), maxBytes);
-    if (ec != std::errc() || end != text.data() + text.size()) return Usage();
+    if (ec != std::errc() || end != text.data() + text.size()) return Wrong("--max-bytes takes a number of bytes, not \"" + text + "\"");
     first = 3;
+  } else if (args.size() > 1 && args[1].starts_with("-")) {
+    return Wrong(pel::UnknownOptionLine(args[1], {"--max-bytes"}));
   } else if (args.size() != 3) {
-    return Usage();
+    return WrongArguments("unpack");
   }
   std::string error;
   return Report(pel::content::UnpackBundle(args[first], args[first + 1], &error, maxBytes), error);
@@ -56,11 +74,23 @@ int Unpack(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
-  if (args.size() == 3 && args[0] == "pack") return Report(pel::content::PackManifestFile(args[1], args[2], &error), error);
-  if (args.size() == 2 && args[0] == "list") return List(args[1]);
-  if (!args.empty() && args[0] == "unpack") return Unpack(args);
-  if ((args.size() == 2 || args.size() == 3) && args[0] == "sample") {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.empty()) return Wrong("needs a command: pack, list, unpack or sample");
+  const std::string& command = args[0];
+  if (command == "pack") {
+    if (args.size() != 3) return WrongArguments(command);
+    return Report(pel::content::PackManifestFile(args[1], args[2], &error), error);
+  }
+  if (command == "list") return args.size() == 2 ? List(args[1]) : WrongArguments(command);
+  if (command == "unpack") return Unpack(args);
+  if (command == "sample") {
+    if (args.size() != 2 && args.size() != 3) return WrongArguments(command);
     return Report(pel::content::WriteSampleContent(args[1], args.size() == 3 ? args[2] : "", &error), error);
   }
-  return Usage();
+  if (command.starts_with("-")) return Wrong(pel::UnknownOptionLine(command, {"--help"}));
+  const std::vector<std::string> near = pel::NearestWords(command, kCommands);
+  return Wrong("unknown command \"" + command + "\"" + (near.empty() ? "" : " (nearest: " + near.front() + ")"));
 }

@@ -1,9 +1,11 @@
 #include "apps/desktop/DesktopOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "apps/desktop/ScenarioSteps.h"
+#include "engine/text/Nearest.h"
 
 namespace pel::desktop {
 namespace {
@@ -118,7 +120,10 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
       const size_t eq = arg.find('=');
       const std::string option = arg.substr(0, eq);
       bounded = bounded || option == "--seconds";
-      if (eq != std::string::npos) {
+      static const std::vector<std::string> known = OptionsListed(DesktopUsage());
+      if (std::find(known.begin(), known.end(), option) == known.end()) {
+        o.error = UnknownOptionLine(option, known);
+      } else if (eq != std::string::npos) {
         Apply(option, arg.substr(eq + 1), o);
       } else if (i + 1 < args.size()) {
         Apply(option, args[++i], o);

@@ -537,7 +537,7 @@ std::vector<std::unique_ptr<ScenarioStep>> LoadScenario(const std::string& path,
   std::string parseError;
   auto steps = JsonValue::Parse(text.str(), &parseError);
   if (!steps) {
-    error = path + " is not JSON: " + parseError;
+    error = path + " is " + parseError;
     return {};
   }
   auto parsed = ParseScenario(*steps, error);

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/text/Blank.h"
+#include "engine/text/Nearest.h"
 #include "engine/ui/RectTransform.h"
 #include "props/PropControllerBase.h"
 
@@ -58,47 +59,11 @@ GameObject* ItemOf(const GameObject& object, const std::set<const GameObject*>& 
   return item;
 }
 
-std::u32string CodePoints(const std::string& utf8) {
-  std::u32string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (size_t k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out.push_back(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    i += length;
-  }
-  return out;
-}
-
-size_t EditDistance(const std::u32string& a, const std::u32string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-/// The names nearest `name`: a few letters off, or holding it or held in it.
+/// The names nearest `name`, a few of them.
 std::string CloseNames(const std::string& name, const std::set<std::string>& names) {
-  const std::u32string wanted = CodePoints(name);
-  std::vector<std::pair<size_t, std::string>> close;
-  for (const std::string& candidate : names) {
-    const std::u32string other = CodePoints(candidate);
-    const size_t distance = EditDistance(wanted, other);
-    const bool holds = other.find(wanted) != std::u32string::npos || wanted.find(other) != std::u32string::npos;
-    if (distance <= std::max<size_t>(1, wanted.size() / 3) || (holds && other.size() > 1)) close.emplace_back(distance, candidate);
-  }
-  std::sort(close.begin(), close.end());
+  const std::vector<std::string> near = NearestWords(name, std::vector<std::string>(names.begin(), names.end()));
   std::string text;
-  for (size_t i = 0; i < close.size() && i < kMostClose; ++i) text += (i ? ", \"" : "\"") + close[i].second + "\"";
+  for (size_t i = 0; i < near.size() && i < kMostClose; ++i) text += (i ? ", \"" : "\"") + near[i] + "\"";
   return text;
 }
 

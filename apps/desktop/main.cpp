@@ -6,6 +6,7 @@
 
 #include "apps/desktop/DesktopOptions.h"
 #include "apps/desktop/DesktopRun.h"
+#include "engine/text/Nearest.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.error.empty()) {
-    std::fprintf(stderr, "pelorin-desktop: %s\n%s", options.error.c_str(), DesktopUsage().c_str());
+    std::fputs(pel::CommandLineError("pelorin-desktop", options.error).c_str(), stderr);
     return 2;
   }
   return RunDesktop(options, ExecutableDir());

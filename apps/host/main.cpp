@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/text/Nearest.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -49,39 +51,46 @@ struct Options {
   std::string logFile;
 };
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: pelorin-host [--platform android|iphone|desktop] [--desktop-test-mode]\n"
-               "                    [--settings FILE] [--log FILE]\n");
-}
+const char kUsage[] =
+    "usage: pelorin-host [--platform android|iphone|desktop] [--desktop-test-mode]\n"
+    "                    [--settings FILE] [--log FILE]\n"
+    "Speaks the host protocol over standard input and output, one JSON line each way.\n"
+    "In:  {\"receiver\":\"SendEnToUnity\",\"payload\":\"<JSON text>\"}   a host message\n"
+    "     {\"wait\":SECONDS}                                       real seconds before the next line\n"
+    "Out: {\"kind\":...,\"payload\":...}  {\"toast\":...}  {\"java\":...,\"method\":...,\"args\":[...]}\n"
+    "  --platform P         the platform the module believes it runs on (default desktop)\n"
+    "  --desktop-test-mode  the module's desktop test mode\n"
+    "  --settings FILE      the module's settings file (JSON)\n"
+    "  --log FILE           the module's log lines (default: standard error)\n"
+    "  --help               this text\n";
 
-bool ParseOptions(int argc, char** argv, Options& options) {
+/// Reads the command line into `options`; an empty text, or what is wrong in one line.
+std::string ParseOptions(int argc, char** argv, Options& options, bool& help) {
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+    const std::string arg = argv[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= argc) return false;
       out = argv[++i];
       return true;
     };
-    bool ok = true;
-    if (arg == "--platform") {
-      ok = value(options.platform) &&
-           (options.platform == "android" || options.platform == "iphone" || options.platform == "desktop");
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--platform") {
+      if (!value(options.platform) ||
+          (options.platform != "android" && options.platform != "iphone" && options.platform != "desktop")) {
+        return "--platform takes android, iphone or desktop";
+      }
     } else if (arg == "--desktop-test-mode") {
       options.desktopTestMode = true;
-    } else if (arg == "--settings") {
-      ok = value(options.settingsFile);
-    } else if (arg == "--log") {
-      ok = value(options.logFile);
+    } else if (arg == "--settings" || arg == "--log") {
+      if (!value(arg == "--log" ? options.logFile : options.settingsFile)) return arg + " needs a file name";
+    } else if (arg.starts_with("-")) {
+      return pel::UnknownOptionLine(arg, {"--platform", "--desktop-test-mode", "--settings", "--log", "--help"});
     } else {
-      ok = false;
-    }
-    if (!ok) {
-      std::fprintf(stderr, "pelorin-host: bad option %s\n", arg.c_str());
-      return false;
+      return "unexpected argument \"" + arg + "\"";
     }
   }
-  return true;
+  return "";
 }
 
 // The module's own limits on a JSON text: a line beyond them is skipped before it is parsed.
@@ -163,8 +172,14 @@ double HandleLine(pelorin_module* module, const std::string& line) {
 int main(int argc, char** argv) {
   pel::host::HostInput::TakeSignals();
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    Usage();
+  bool help = false;
+  const std::string error = ParseOptions(argc, argv, options, help);
+  if (help && error.empty()) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!error.empty()) {
+    std::fputs(pel::CommandLineError("pelorin-host", error).c_str(), stderr);
     return 2;
   }
   pelorin_settings settings{};

@@ -2,10 +2,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace pel {
+namespace {
+
+/// Reads the 14 numbers of a pose line into `v`; on a fault, `wrong` says what and the result is
+/// the column (in characters, from 1) where it is.
+size_t ReadFields(const std::string& line, double (&v)[14], std::string& wrong) {
+  auto columnAt = [&](size_t at) {
+    return 1 + static_cast<size_t>(std::count_if(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(at),
+                                                 [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  };
+  size_t count = 0;
+  for (size_t at = line.find_first_not_of(" \t\r"); at != std::string::npos; at = line.find_first_not_of(" \t\r", at)) {
+    const size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+    const std::string field = line.substr(at, end - at);
+    if (count == 14) {
+      wrong = "needs 14 numbers, not more";
+      return columnAt(at);
+    }
+    char* stop = nullptr;
+    const double value = std::strtod(field.c_str(), &stop);
+    if (stop != field.c_str() + field.size()) {
+      wrong = "\"" + field + "\" is not a number (needs 14 numbers)";
+      return columnAt(at);
+    }
+    if (!std::isfinite(static_cast<float>(value))) {
+      wrong = "holds a number beyond single precision";
+      return columnAt(at);
+    }
+    v[count++] = value;
+    at = end;
+  }
+  if (count < 14) wrong = "needs 14 numbers, has " + std::to_string(count);
+  return columnAt(line.find_last_not_of(" \t\r") + 1);
+}
+
+}  // namespace
 
 std::optional<PoseFileWalk> PoseFileWalk::Load(const std::string& path, std::string& error) {
   std::ifstream in(path);
@@ -17,17 +52,11 @@ std::optional<PoseFileWalk> PoseFileWalk::Load(const std::string& path, std::str
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::istringstream fields(line);
     double v[14];
-    int count = 0;
-    while (count < 14 && fields >> v[count]) ++count;
-    std::string rest;
-    if (count != 14 || (fields >> rest)) {
-      error = path + " line " + std::to_string(number) + ": needs 14 numbers";
-      return std::nullopt;
-    }
-    if (!std::all_of(v, v + 14, [](double x) { return std::isfinite(static_cast<float>(x)); })) {
-      error = path + " line " + std::to_string(number) + ": holds a number beyond single precision";
+    std::string wrong;
+    const size_t at = ReadFields(line, v, wrong);
+    if (!wrong.empty()) {
+      error = path + " line " + std::to_string(number) + ", column " + std::to_string(at) + ": " + wrong;
       return std::nullopt;
     }
     const double seconds = v[1] / 1000.0;

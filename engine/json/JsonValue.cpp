@@ -41,11 +41,28 @@ class TreeBuilder {
     return true;
   }
   bool end_array() { return Close(); }
-  bool parse_error(size_t /*position*/, const std::string& /*token*/, const nlohmann::detail::exception& /*e*/) {
+  /// `position`: the bytes read, the last one where the text went wrong.
+  bool parse_error(size_t position, const std::string& /*token*/, const nlohmann::detail::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 3, column 1: syntax error ...":
+    // what was wrong, without the library's prefix and its column of bytes.
+    const std::string what = e.what();
+    const size_t colon = what.find(": ", what.find(" at line "));
+    const std::string wrong = colon == std::string::npos ? what : what.substr(colon + 2);
+    const size_t end = std::min(position > 0 ? position - 1 : 0, text_.size());
+    const size_t lineStart = text_.rfind('\n', end == 0 ? std::string::npos : end - 1);
+    const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+    const auto line = 1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(from), '\n');
+    // Columns in characters, as an editor counts them.
+    const auto column = 1 + std::count_if(text_.begin() + static_cast<std::ptrdiff_t>(from), text_.begin() + static_cast<std::ptrdiff_t>(end),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    error = "not JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + wrong;
     return false;
   }
 
+  explicit TreeBuilder(const std::string& text) : text_(text) {}
+
   JsonValue root;
+  std::string error;
 
  private:
   struct Open {
@@ -69,6 +86,7 @@ class TreeBuilder {
     key_ = std::move(done.key);
     return Put(std::move(done.value));
   }
+  const std::string& text_;
   std::vector<Open> open_;
   std::string key_;
 };
@@ -249,9 +267,9 @@ std::optional<JsonValue> JsonValue::Parse(const std::string& text, std::string* 
     if (error) *error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
     return std::nullopt;
   }
-  TreeBuilder builder;
+  TreeBuilder builder(text);
   if (!Json::sax_parse(text, &builder)) {
-    if (error) *error = "not JSON";
+    if (error) *error = builder.error.empty() ? "not JSON" : builder.error;
     return std::nullopt;
   }
   return std::move(builder.root);

@@ -85,7 +85,8 @@ class JsonValue {
   static int NestingDepth(const std::string& text);
   /// Arrays and objects nested deeper than this are refused by Parse.
   static constexpr int kMaxDepth = 512;
-  /// The value of a JSON text; nullopt (with `error` set) when it is not JSON or too deep.
+  /// The value of a JSON text; nullopt (with `error` set) when it is not JSON (the error names
+  /// the line and the column, in characters, where it goes wrong) or too deep.
   static std::optional<JsonValue> Parse(const std::string& text, std::string* error = nullptr);
 
  private:

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <map>
 
+#include "engine/text/Nearest.h"
+
 namespace pel::backend_server {
 namespace {
 
@@ -23,6 +25,12 @@ const std::map<std::string, std::string BackendOptions::*>& TextOptions() {
       {"--content", &BackendOptions::content},
   };
   return options;
+}
+
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names = {"--port", "--public-url", "--help"};
+  for (const auto& [name, member] : TextOptions()) names.push_back(name);
+  return names;
 }
 
 bool IsOption(const std::string& name) {
@@ -68,7 +76,7 @@ ParsedOptions ParseBackendOptions(const std::vector<std::string>& args, BackendO
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     if (!IsOption(name)) {
-      parsed.error = arg.starts_with("-") ? "unknown option " + name : "unexpected argument \"" + arg + "\"";
+      parsed.error = arg.starts_with("-") ? UnknownOptionLine(name, OptionNames()) : "unexpected argument \"" + arg + "\"";
     } else if (equals != std::string::npos) {
       parsed.error = Apply(parsed.options, name, arg.substr(equals + 1));
     } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/text/Nearest.h"
 #include "servers/backend/BackendServer.h"
 
 namespace {
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "pelorin-backend: %s\n%s", parsed.error.c_str(), BackendUsage());
+    std::fputs(pel::CommandLineError("pelorin-backend", parsed.error).c_str(), stderr);
     return 2;
   }
 

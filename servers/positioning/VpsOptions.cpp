@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/text/Nearest.h"
 #include "servers/positioning/RedisSessionStore.h"
 
 namespace pel::vps_server {
@@ -126,6 +127,12 @@ const std::map<std::string, Setter>& Setters() {
   return setters;
 }
 
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names = {"--debug-endpoints", "--help"};
+  for (const auto& [name, setter] : Setters()) names.push_back(name);
+  return names;
+}
+
 }  // namespace
 
 ParsedVpsOptions ParseVpsOptions(const std::vector<std::string>& args, VpsOptions defaults) {
@@ -144,7 +151,7 @@ ParsedVpsOptions ParseVpsOptions(const std::vector<std::string>& args, VpsOption
     const std::string name = arg.substr(0, equals);
     auto setter = Setters().find(name);
     if (setter == Setters().end()) {
-      parsed.error = arg.starts_with("-") ? "unknown option " + name : "unexpected argument \"" + arg + "\"";
+      parsed.error = arg.starts_with("-") ? UnknownOptionLine(name, OptionNames()) : "unexpected argument \"" + arg + "\"";
     } else if (equals != std::string::npos) {
       parsed.error = setter->second(parsed.options, arg.substr(equals + 1));
     } else if (i + 1 < args.size()) {

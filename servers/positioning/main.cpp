@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/text/Nearest.h"
 #include "servers/positioning/VpsServer.h"
 #include "servers/positioning/visual/MapCommands.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "pelorin-vps: %s\n%s", parsed.error.c_str(), VpsUsage());
+    std::fputs(pel::CommandLineError("pelorin-vps", parsed.error).c_str(), stderr);
     return 2;
   }
 

@@ -74,7 +74,7 @@ TEST(HostHarnessTest, DesktopSendsNothingAndBadOptionsAreRefused) {
 
   test::ChildProcess bad(PELORIN_HOST_BIN, {"--platform", "symbian"});
   EXPECT_EQ(bad.Wait(), 2);
-  EXPECT_NE(bad.Errors().find("bad option --platform"), std::string::npos);
+  EXPECT_NE(bad.Errors().find("--platform takes android, iphone or desktop"), std::string::npos);
 }
 
 TEST(HostHarnessTest, LinesBeyondTheLimitsAreSkippedAndTheNextOneStillRuns) {

@@ -61,15 +61,17 @@ TEST_F(SimulatedPhoneTest, ARecordedWalkIsReadAndInterpolated) {
     const char* text;
     const char* error;
   };
-  for (const Case& c : {Case{"1 0 1 0 0 0 1 0 0 0 1 0 1.5\n", "line 1: needs 14 numbers"},
-                        Case{"1 0 1 0 0 0 1 0 0 0 1 0 1.5 0 7\n", "line 1: needs 14 numbers"},
+  for (const Case& c : {Case{"1 0 1 0 0 0 1 0 0 0 1 0 1.5\n", "line 1, column 28: needs 14 numbers, has 13"},
+                        Case{"1 0 1 0 0 0 1 0 0 0 1 0 1.5 0 7\n", "line 1, column 31: needs 14 numbers, not more"},
+                        Case{"1 0 1 0 0 0 1 0 0 0 1 0 1.5 0\n2 9 1 0 0 0 1 0 一 0 1 0 1.5 0\n",
+                             "line 2, column 17: \"一\" is not a number"},
                         Case{"1 500 1 0 0 0 1 0 0 0 1 0 1.5 0\n2 500 1 0 0 0 1 0 0 0 1 0 1.5 0\n",
                              "line 2: the time does not increase"},
-                        Case{"1 0 1 0 0 0 1 0 0 0 1 1e39 1.5 0\n", "line 1: holds a number beyond single precision"},
+                        Case{"1 0 1 0 0 0 1 0 0 0 1 1e39 1.5 0\n", "line 1, column 23: holds a number beyond single precision"},
                         Case{"", "holds no pose"}}) {
     std::ofstream(file) << c.text;
     EXPECT_FALSE(PoseFileWalk::Load(file.string(), error)) << c.text;
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error << " | " << c.error;
   }
   EXPECT_FALSE(PoseFileWalk::Load((dir_ / "none.txt").string(), error));
 }

@@ -53,7 +53,7 @@ TEST(JsonRecordTest, BadTextsDoNotParseAndNameTheField) {
     const char* logged;
   };
   const Case cases[] = {
-      {"not json", "JSON record Outer does not parse: not JSON"},
+      {"not json", "JSON record Outer does not parse: not JSON at line 1, column 2: syntax error while parsing value - invalid literal; last read: 'no'"},
       {"[1]", "JSON record Outer does not parse: Outer: expected an object"},
       {R"({"count":"7"})", "JSON record Outer does not parse: Outer.count: expected an integer"},
       {R"({"count":4294967296})", "JSON record Outer does not parse: Outer.count: integer outside 32 bits"},
@@ -80,6 +80,14 @@ TEST(JsonValueTest, RefusesTextsNestedTooDeepButNotBracketsInStrings) {
   std::string fine = std::string(500, '[') + std::string(500, ']');
   EXPECT_TRUE(JsonValue::Parse(fine));
   EXPECT_TRUE(JsonValue::Parse(R"({"a":"[[[[[[\"{{{{"})"));
+}
+
+TEST(JsonValueTest, AnErrorNamesTheLineAndTheColumnInCharacters) {
+  std::string error;
+  EXPECT_FALSE(JsonValue::Parse("[\n  {\"tap\": \"领券中心\" x}\n]", &error));
+  EXPECT_EQ(error.rfind("not JSON at line 2, column 18: syntax error while parsing object", 0), 0u) << error;
+  EXPECT_FALSE(JsonValue::Parse("[1,\n", &error));
+  EXPECT_EQ(error.rfind("not JSON at line 2, column 1: ", 0), 0u) << error;
 }
 
 TEST(JsonValueTest, ReadsAnswersByPath) {
