@@ -1,5 +1,6 @@
 #include "servers/http/HttpFront.h"
 
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -53,6 +54,17 @@ rlim_t RaiseFileLimit() {
     getrlimit(RLIMIT_NOFILE, &limit);
   }
   return limit.rlim_cur;
+}
+
+// Each thread's heap gives freed memory back to the system once 128 KB of it lie free at its
+// top, which building and freeing answers of some tens of KB brings about every few requests;
+// each give-back makes every processor the program runs on drop its address translations, a
+// cost that grows with the cores. Up to 16 MB free per heap is kept instead. Fixing that also
+// fixes the size above which blocks come straight from the system (else raised as large ones
+// are freed): 4 MB.
+void KeepFreedMemory() {
+  static const bool kept = mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 16 << 20) == 1;
+  (void)kept;
 }
 
 int ThreadCount(int asked, int least, int most) {
@@ -121,6 +133,7 @@ HttpFront::Serving::Serving(HttpFront& f)
       workers(ThreadCount(f.limits_.workers, 4, 64)) {}
 
 bool HttpFront::Serving::Start() {
+  KeepFreedMemory();
   const rlim_t files = RaiseFileLimit();
   const unsigned connections = static_cast<unsigned>(
       std::min<rlim_t>(static_cast<rlim_t>(limits.maxConnections) + kEvictionRoom, files > 192 ? files - 128 : 64));
