@@ -130,14 +130,20 @@ void JsonWriter::EndArray() {
 
 void JsonWriter::Escaped(std::string_view text) {
   out_ += '"';
-  size_t i = 0;
+  // Plain bytes and well-formed sequences are copied in runs, not byte by byte.
+  size_t written = 0, i = 0;
   while (i < text.size()) {
-    size_t run = i;
-    while (run < text.size() && Plain(static_cast<uint8_t>(text[run]))) ++run;
-    out_.append(text.data() + i, run - i);
-    i = run;
-    if (i == text.size()) break;
     auto c = static_cast<uint8_t>(text[i]);
+    if (Plain(c)) {
+      ++i;
+      continue;
+    }
+    int length = c < 0x80 ? 0 : SequenceLength(text, i);
+    if (length > 0) {
+      i += static_cast<size_t>(length);
+      continue;
+    }
+    out_.append(text.data() + written, i - written);
     if (c < 0x80) {
       if (const char* escape = EscapeFor(c)) {
         out_ += escape;
@@ -148,18 +154,14 @@ void JsonWriter::Escaped(std::string_view text) {
         out_ += hex[c & 0xF];
       }
       ++i;
-      continue;
-    }
-    int length = SequenceLength(text, i);
-    if (length > 0) {
-      out_.append(text.data() + i, static_cast<size_t>(length));
-      i += static_cast<size_t>(length);
     } else {
       out_ += kReplacement;
       // A lone bad byte is dropped; a sequence cut short keeps the byte that cut it.
       i += length == -1 ? 1 : static_cast<size_t>(-length);
     }
+    written = i;
   }
+  out_.append(text.data() + written, i - written);
   out_ += '"';
 }
 
