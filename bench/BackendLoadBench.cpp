@@ -1,7 +1,10 @@
 // Load on the backend stand-in over loopback, bounded in time and run on two cores: round trips
 // from the module's own HTTP client (a GET and a POST in turn), the model list at many clients
 // opening fresh connections, the scene list at 1 and 16 clients on kept-alive connections (read
-// scaling), coupon grants at 1 and 64 clients (grant scaling), and the scene list in-process.
+// scaling, on every core the machine lends), coupon grants at 1 and 64 clients (grant scaling),
+// and the scene list in-process.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -96,6 +99,33 @@ double PostsPerSecond(BackendServer& server, const char* path, Body body, int cl
 
 std::string SceneList(int, long) { return kSceneList; }
 
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+/// The scene list on every processor, at 1 and at 16 clients in turn three times, so both see
+/// the same load on a shared machine; with the processors the 16 clients and the server kept busy.
+void ReadScaling(BackendServer& server) {
+  const int processors = pel::bench::RunOnAllCores();
+  double load = 0;
+  getloadavg(&load, 1);
+  double one = 0, sixteen = 0, busySeconds = 0;
+  for (int round = 0; round < 3; ++round) {
+    one += PostsPerSecond(server, "/wireless/ar/querySceneListByModel", SceneList, 1, 0.5) / 3;
+    const double before = ProcessorSeconds();
+    sixteen += PostsPerSecond(server, "/wireless/ar/querySceneListByModel", SceneList, 16, 0.5) / 3;
+    busySeconds += ProcessorSeconds() - before;
+  }
+  std::printf(
+      "scene list over HTTP on all %d processors (load average %.1f): 1 client %.0f/s, 16 clients %.0f/s "
+      "(%.1f processors busy): read scaling %.1f (goal >= 8 with 16 processors)\n",
+      processors, load, one, sixteen, busySeconds / 1.5, sixteen / one);
+  pel::bench::RunOnTwoCores();
+}
+
 /// A grant of the sample's first coupon in its scene to a user of its own, so each is a write.
 std::string Grant(int client, long call) {
   return R"({"header":{"appId":"pelorin","requestId":"rq","token":"t","uid":"bench-)" + std::to_string(client) + "-" +
@@ -166,10 +196,7 @@ int main() {
 
   RoundTrips(server, dir);
   ManyClients(server, 64, 20);
-  const double one = PostsPerSecond(server, "/wireless/ar/querySceneListByModel", SceneList, 1, 1.5);
-  const double sixteen = PostsPerSecond(server, "/wireless/ar/querySceneListByModel", SceneList, 16, 1.5);
-  std::printf("scene list over HTTP: 1 client %.0f/s, 16 clients %.0f/s: read scaling %.1f (goal >= 8)\n", one,
-              sixteen, sixteen / one);
+  ReadScaling(server);
   const double grantOne = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 1, 1.5);
   const double grantMany = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 64, 1.5);
   std::printf("coupon grants over HTTP: 1 client %.0f/s, 64 clients %.0f/s: grant scaling %.1f (goal >= 3)\n",
