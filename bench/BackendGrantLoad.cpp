@@ -22,6 +22,10 @@ namespace {
 
 using pel::bench::LoopbackConnection;
 
+// The server closes a connection after its 1,000th request; a client opens a fresh one before,
+// so that a failed transfer is a fault rather than that close.
+constexpr long kCallsPerConnection = 1000;
+
 std::string Envelope(const std::string& uid, const std::string& request) {
   return R"({"header":{"appId":"pelorin","requestId":"rq","token":"t","uid":")" + uid + R"("},"request":)" + request + "}";
 }
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
     clients.emplace_back([&, c] {
       auto connection = std::make_unique<LoopbackConnection>(server.port());
       for (long n = 0; !stop; ++n) {
+        if (n > 0 && n % kCallsPerConnection == 0) connection = std::make_unique<LoopbackConnection>(server.port());
         const std::string uid = "load-" + std::to_string(c) + "-" + std::to_string(n);
         std::string answer;
         int status = 0;
@@ -91,7 +96,8 @@ int main(int argc, char** argv) {
   for (int r = 0; r < 16; ++r) {
     clients.emplace_back([&] {
       auto connection = std::make_unique<LoopbackConnection>(server.port());
-      while (!stop) {
+      for (long n = 0; !stop; ++n) {
+        if (n > 0 && n % kCallsPerConnection == 0) connection = std::make_unique<LoopbackConnection>(server.port());
         std::string answer;
         int status = 0;
         if (!connection->Call("/ar/querySceneListByModel", Envelope("reader", R"({"modelId":1})"), status, answer)) {
