@@ -133,6 +133,11 @@ std::vector<std::string> BackendCalls::Paths() {
   return paths;
 }
 
+bool BackendCalls::OnlyReads(const std::string& path) {
+  auto handler = Handlers().find(path);
+  return handler != Handlers().end() && handler->second.access == Transaction::Access::Read;
+}
+
 CallAnswer BackendCalls::Failure(int status, const std::string& errMsg) { return ToAnswer(Failed(status, errMsg), ""); }
 
 CallAnswer BackendCalls::Answer(const std::string& path, const std::string& body) {

@@ -24,6 +24,8 @@ class BackendCalls {
 
   /// The call paths, as they follow the "/wireless" prefix ("/ar/gainCoupon", ...).
   static std::vector<std::string> Paths();
+  /// Whether the call at `path` (one of Paths()) only reads, so it never waits for a writer.
+  static bool OnlyReads(const std::string& path);
   /// Answers `body` posted to `path` (one of Paths()): 200, or 400 for a body that is not the
   /// call's request, 404 for an unknown id, 500 for a database fault.
   CallAnswer Answer(const std::string& path, const std::string& body);

@@ -44,13 +44,14 @@ struct BackendServer::Impl {
         // Requests are a few hundred bytes; the body limit only keeps a stray upload from filling the memory.
         http(
             "backend", http_server::HttpFrontLimits{}, [this](const ServerRequest& r) { return Answer(r); },
-            FailureEnvelope) {
+            FailureEnvelope, [this](const ServerRequest& r) { return Quick(r); }) {
     for (const std::string& path : BackendCalls::Paths()) {
       callPaths["/wireless" + path] = path;
       callPaths[path] = path;
     }
   }
   ServerResponse Answer(const ServerRequest& request);
+  bool Quick(const ServerRequest& request) const;
   ServerResponse Content(const ServerRequest& request) const;
 
   BackendOptions options;
@@ -68,6 +69,13 @@ ServerResponse BackendServer::Impl::Answer(const ServerRequest& request) {
     return Content(request);
   }
   return FailureEnvelope(404, "no call at " + request.method + " " + request.path);
+}
+
+// Reads answer from memory and the database's snapshot; a grant may wait for the writer before
+// it and a content file for the disk, so those go to the workers.
+bool BackendServer::Impl::Quick(const ServerRequest& request) const {
+  auto call = callPaths.find(request.path);
+  return request.method == "POST" && call != callPaths.end() && BackendCalls::OnlyReads(call->second);
 }
 
 ServerResponse BackendServer::Impl::Content(const ServerRequest& request) const {

@@ -141,7 +141,7 @@ bool HttpFront::Serving::Start() {
   daemon = MHD_start_daemon(
       flags, 0, nullptr, nullptr, &Access, this, MHD_OPTION_EXTERNAL_LOGGER, &LibraryLog, this,
       MHD_OPTION_LISTEN_SOCKET, front.listenFd_,
-      MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(ThreadCount(limits.ioThreads, 1, 4)),
+      MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(ThreadCount(limits.ioThreads, 1, 64)),
       MHD_OPTION_CONNECTION_LIMIT, connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
       static_cast<unsigned>(limits.maxConnectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
       WholeSeconds(limits.writeTimeout), MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.maxHeadBytes + kPoolSlack,
@@ -261,8 +261,17 @@ MHD_Result HttpFront::Serving::TakeBody(Peer& peer, const char* data, size_t* si
 MHD_Result HttpFront::Serving::Dispatch(Peer& peer) {
   if (peer.refused) return MHD_NO;
   if (!watch.Enter(peer.watched, Phase::Busy)) return MHD_NO;
+  // Handing a request to a worker and back wakes two threads, which costs more than a quick
+  // request takes.
+  if (front.quick_ && front.quick_(peer.request)) {
+    Answer(peer);
+    return MHD_YES;
+  }
   MHD_suspend_connection(peer.connection);
-  if (!workers.Push([this, &peer] { Answer(peer); })) {
+  if (!workers.Push([this, &peer] {
+        Answer(peer);
+        MHD_resume_connection(peer.connection);
+      })) {
     Queue(peer, front.errorPage_(503, "the server is stopping"), true);
     MHD_resume_connection(peer.connection);
   }
@@ -275,7 +284,6 @@ void HttpFront::Serving::Answer(Peer& peer) {
              std::to_string(response.status));
   const bool close = !peer.request.WantsKeepAlive() || peer.served + 1 >= limits.maxRequestsPerConnection;
   Queue(peer, std::move(response), close);
-  MHD_resume_connection(peer.connection);
 }
 
 ServerResponse HttpFront::Serving::Handle(const ServerRequest& request) {
@@ -326,8 +334,12 @@ void HttpFront::Serving::Completed(void* self, MHD_Connection*, void** request, 
   serving.watch.Enter(peer->watched, Phase::Waiting);
 }
 
-HttpFront::HttpFront(std::string name, HttpFrontLimits limits, Handler handler, ErrorPage errorPage)
-    : name_(std::move(name)), limits_(limits), handler_(std::move(handler)), errorPage_(std::move(errorPage)) {}
+HttpFront::HttpFront(std::string name, HttpFrontLimits limits, Handler handler, ErrorPage errorPage, Quick quick)
+    : name_(std::move(name)),
+      limits_(limits),
+      handler_(std::move(handler)),
+      errorPage_(std::move(errorPage)),
+      quick_(std::move(quick)) {}
 
 HttpFront::~HttpFront() {
   if (listenFd_ >= 0) ::close(listenFd_);

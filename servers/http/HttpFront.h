@@ -2,7 +2,7 @@
 // The HTTP/1.1 front of the server programs, on libmicrohttpd: its threads read and write every
 // connection (epoll), within a connection limit and a memory pool per connection, so a slow or
 // idle client holds only its pool, never a worker; complete requests go to a pool of workers that
-// run the handler. The front adds what the library leaves to it: the idle, head and body
+// run the handler, but for those the server calls quick, answered at once by the reading thread. The front adds what the library leaves to it: the idle, head and body
 // deadlines, the requests per connection, the checks of the head and the total of held bodies.
 #include <atomic>
 #include <condition_variable>
@@ -21,8 +21,12 @@ class HttpFront {
   /// why) or whose handler threw (500).
   using ErrorPage = std::function<ServerResponse(int status, const std::string& why)>;
 
+  /// Whether a request is answered on the thread that read it instead of a worker: only for
+  /// requests whose handler never waits (no disk, no lock another request may hold for long).
+  using Quick = std::function<bool(const ServerRequest&)>;
+
   /// `name` prefixes the log line written for every answer ("backend: POST /ar/x 200").
-  HttpFront(std::string name, HttpFrontLimits limits, Handler handler, ErrorPage errorPage);
+  HttpFront(std::string name, HttpFrontLimits limits, Handler handler, ErrorPage errorPage, Quick quick = {});
   ~HttpFront();
 
   /// Opens the listening socket on `address` (numeric) and `port` (0: any free one); false with
@@ -41,6 +45,7 @@ class HttpFront {
   HttpFrontLimits limits_;
   Handler handler_;
   ErrorPage errorPage_;
+  Quick quick_;
   int listenFd_ = -1;
   int port_ = 0;
   std::mutex mutex_;

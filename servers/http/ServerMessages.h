@@ -58,7 +58,8 @@ struct HttpFrontLimits {
   /// Request bodies held by all connections together; beyond it a request is answered 503.
   size_t maxHeldBodyBytes = size_t{512} << 20;
   int listenBacklog = 1024;
-  /// Threads reading and writing the connections; 0: one per processor, 1 to 4.
+  /// Threads reading and writing the connections and answering quick requests; 0: one per
+  /// processor, at most 64.
   int ioThreads = 0;
   /// Threads running the handler; 0: one per processor, at least 4.
   int workers = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -197,6 +199,62 @@ TEST_F(BoundedFrontTest, OneAddressHoldsItsShareOfConnectionsAndAllBodiesTogethe
   EXPECT_EQ(BodyOf(first.ReadAnswer(2s)), "POST /echo [" + std::string(10, 'a') + std::string(990, 'a') + "]");
   ASSERT_TRUE(first.Send(Post("Content-Length: 1000\r\n", std::string(1000, 'c'))));
   EXPECT_EQ(StatusOf(first.ReadAnswer(2s)), 200) << "the bytes held by the answered body were given back";
+}
+
+/// Holds the requests that reach it until it is opened.
+struct Gate {
+  void Pass() {
+    std::unique_lock lock(mutex);
+    ++waiting;
+    changed.notify_all();
+    changed.wait_for(lock, 5s, [this] { return open; });
+  }
+  bool Reached(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 2s, [&] { return waiting >= count; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  int waiting = 0;
+  bool open = false;
+};
+
+TEST(QuickRequestsTest, AreAnsweredByTheReadingThreadWhileEveryWorkerWaitsAndOthersWaitForAWorker) {
+  Gate gate;
+  HttpFrontLimits limits = SmallLimits();
+  limits.ioThreads = 1;
+  HttpFront front(
+      "test", limits,
+      [&](const ServerRequest& request) {
+        if (request.path == "/held") gate.Pass();
+        return Echo(request);
+      },
+      [](int status, const std::string& why) { return ServerResponse{status, "text/plain", why, {}}; },
+      [](const ServerRequest& request) { return request.path == "/quick"; });
+  std::string error;
+  ASSERT_TRUE(front.Bind("127.0.0.1", 0, error)) << error;
+  std::thread serving([&] { front.Run(); });
+
+  RawHttpClient held[2] = {RawHttpClient(front.port()), RawHttpClient(front.port())};
+  for (RawHttpClient& client : held) client.Send("GET /held HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(gate.Reached(2)) << "both workers hold a request, the reading thread none";
+  RawHttpClient quick(front.port());
+  quick.Send("GET /quick HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(BodyOf(quick.ReadAnswer(2s)), "GET /quick []");
+  RawHttpClient other(front.port());
+  other.Send("GET /other HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(other.ReadAnswer(300ms), "") << "answered before a worker was free";
+
+  gate.Open();
+  for (RawHttpClient& client : held) EXPECT_EQ(BodyOf(client.ReadAnswer(2s)), "GET /held []");
+  EXPECT_EQ(BodyOf(other.ReadAnswer(2s)), "GET /other []");
+  front.Stop();
+  serving.join();
 }
 
 }  // namespace
