@@ -66,10 +66,14 @@ void ConnectionWatch::ReleaseBody(size_t bytes) {
 }
 
 void ConnectionWatch::Schedule(WatchedConnection& connection, Clock::time_point deadline) {
-  const bool first = deadlines_.empty() || deadline < deadlines_.begin()->first;
   connection.slot = deadlines_.emplace(deadline, &connection);
   connection.scheduled = true;
-  if (first) changed_.notify_one();
+  // Every request's head deadline comes before the idle ones, but rarely before the one the
+  // thread already wakes for: waking it only then spares a wake-up per request.
+  if (deadline < wakeAt_) {
+    wakeAt_ = deadline;
+    changed_.notify_one();
+  }
 }
 
 void ConnectionWatch::Unschedule(WatchedConnection& connection) {
@@ -82,10 +86,11 @@ void ConnectionWatch::Watch() {
   while (!stopping_) {
     const auto now = Clock::now();
     while (!deadlines_.empty() && deadlines_.begin()->first <= now) Expire(*deadlines_.begin()->second);
+    wakeAt_ = deadlines_.empty() ? Clock::time_point::max() : deadlines_.begin()->first;
     if (deadlines_.empty()) {
       changed_.wait(lock);
     } else {
-      changed_.wait_until(lock, deadlines_.begin()->first);
+      changed_.wait_until(lock, wakeAt_);
     }
   }
 }

@@ -62,6 +62,8 @@ class ConnectionWatch {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::multimap<Clock::time_point, WatchedConnection*> deadlines_;
+  /// When the thread wakes at the latest; it need not be woken for a deadline after that.
+  Clock::time_point wakeAt_ = Clock::time_point::max();
   size_t open_ = 0;
   size_t heldBodyBytes_ = 0;
   bool stopping_ = false;
