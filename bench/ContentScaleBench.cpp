@@ -65,6 +65,7 @@ std::vector<SceneListItem> SampleList() {
     if ((ad == "video" || ad == "gif") && board != items.end()) {
       SceneInfo fixed = item.sceneInfo;
       item = *board;
+      item.sceneInfo.arSceneId = fixed.arSceneId;
       item.sceneInfo.positionX = fixed.positionX, item.sceneInfo.positionZ = fixed.positionZ;
     }
   }
@@ -77,7 +78,8 @@ std::vector<SceneListItem> SampleList() {
   return items;
 }
 
-/// `copies` copies of the sample list, each shrunk into one cell of a square grid over the floor.
+/// `copies` copies of the sample list, each shrunk into one cell of a square grid over the floor
+/// and with ids of its own (the module places an id listed twice once).
 std::vector<SceneListItem> Copies(const std::vector<SceneListItem>& sample, int copies) {
   const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(copies))));
   const float cell = kFloorSide / static_cast<float>(columns);
@@ -85,6 +87,7 @@ std::vector<SceneListItem> Copies(const std::vector<SceneListItem>& sample, int 
   for (int k = 0; k < copies; ++k) {
     for (SceneListItem item : sample) {
       SceneInfo& info = item.sceneInfo;
+      info.arSceneId += k * 100000;
       info.positionX = kFloorLow + cell * static_cast<float>(k % columns) + (info.positionX - kFloorLow) / static_cast<float>(columns);
       info.positionZ = kFloorLow + cell * static_cast<float>(k / columns) + (info.positionZ - kFloorLow) / static_cast<float>(columns);
       items.push_back(std::move(item));
