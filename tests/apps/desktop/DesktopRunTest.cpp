@@ -133,6 +133,8 @@ TEST_F(DesktopRunTest, WhatCannotBeDoneEndsTheRunWithOneClearLine) {
       {"unreachable point", {"--scenario", Scenario(R"([{"wait": 0.5}, {"walkTo": [0, -40]}])")},
        "step 2 (walk to (0, -40)): "},
       {"unreachable backend", {"--backend", refused}, "cannot reach the backend at " + refused},
+      {"unknown tap, at once", {"--scenario", Scenario(R"([{"tap": "宝相"}])")},
+       "step 1 (tap 宝相): no item or object named \"宝相\"; close: \"宝箱\""},
       {"unknown entry", {"--scenario", Scenario(R"([{"navigate": "不存在"}])")},
        "step 1 (navigate to 不存在): no entry named \"不存在\" in the content panel"},
       {"unknown destination", {"--scenario", Scenario(R"([{"navigate": "不存在", "source": "graph"}])")},
@@ -170,6 +172,14 @@ TEST_F(DesktopRunTest, ABoundReachedWithoutItsConditionFailsAndAnEmptyScenarioEn
   const Json report = Report();
   EXPECT_EQ(report["loaded"], true);
   EXPECT_EQ(report["timeline"].back()["event"], "the scenario has no steps: the run ends once loaded");
+}
+
+TEST_F(DesktopRunTest, TheMappingWalkReachesEveryStopOnTheFloor) {
+  // The walk alone: simulated fixes spare the camera frames it is recorded with.
+  RunResult run = Run({"--fast", "--positioning", "simulated", "--seconds", "1800", "--scenario",
+                       std::string(PELORIN_SCENARIOS) + "/mapping-walk.json", "--report", ReportPath()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(Report()["outcome"], "ok");
 }
 
 TEST_F(DesktopRunTest, ANavigationRunLeadsRoundTheCornerToItsDestinationWithTheGuideAhead) {
