@@ -22,10 +22,15 @@ struct PelorinSettings {
   std::string arPoiIdSaltFigure = "e2287bf1e62f0755839b1271472c0553";
   /// The test positioning server's address in plain HTTP, ending with ":" (its ports follow).
   std::string vpsTestServerPrefix = "http://127.0.0.1:";
+  /// The test positioning server's ports after its prefix: positioning calls and the map-id lookup.
+  int vpsSessionPort = 8000;
+  int vpsMapIdPort = 8999;
   /// The production positioning server's base URL, ending with "/".
   std::string vpsProServerPrefix = "http://127.0.0.1:8000/";
+  /// Where error reports go: the log collector, a host of its own.
+  std::string vpsLogCollectorUrl = "http://127.0.0.1:8100/ar-client/log_collector";
   PEL_RECORD(PelorinSettings, webTestHost, webProHost, debugServerUrl, arVpsSaltFigure, arPoiIdSaltFigure,
-             vpsTestServerPrefix, vpsProServerPrefix)
+             vpsTestServerPrefix, vpsSessionPort, vpsMapIdPort, vpsProServerPrefix, vpsLogCollectorUrl)
 
   /// The settings in force (defaults until Set).
   static const PelorinSettings& Current();

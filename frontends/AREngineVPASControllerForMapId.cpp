@@ -202,7 +202,7 @@ void AREngineVPASController::Start() {
   RefreshButtonLabel();
 }
 
-void AREngineVPASController::SetServers() { SetServersForOpenMap(*Facade(), "8000/ar-vps-ui/sessiondestory"); }
+void AREngineVPASController::SetServers() { SetServersForOpenMap(*Facade(), "/ar-vps-ui/sessiondestory"); }
 
 void AREngineVPASController::StartPositioning() { Facade()->InitTalvoVPAS(-1, -1); }
 

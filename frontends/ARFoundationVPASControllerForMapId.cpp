@@ -258,7 +258,7 @@ void ARFoundationVPASController::Start() {
   RefreshButtonLabel();
 }
 
-void ARFoundationVPASController::SetServers() { SetServersForOpenMap(*Facade(), "8000/ar-vps-ui/destroylocatesession"); }
+void ARFoundationVPASController::SetServers() { SetServersForOpenMap(*Facade(), "/ar-vps-ui/destroylocatesession"); }
 
 void ARFoundationVPASController::StartPositioning() { Facade()->InitTalvoVPAS(-1, -1); }
 

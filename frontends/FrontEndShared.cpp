@@ -10,21 +10,33 @@
 
 namespace pel {
 
+namespace {
+
+/// A path on one of the test server's ports (the parts after its prefix).
+std::string OnPort(int port, const char* path) { return std::to_string(port) + path; }
+
+}  // namespace
+
 void SetServersByMapId(VPASControllerInterface& facade) {
   const PelorinSettings& settings = PelorinSettings::Current();
   if (GlobalValues::MapID == 120) {
-    facade.SetVpasServerDataForOpenMap(settings.vpsTestServerPrefix, "8000/ar-vps-ui/createsession_poi_map",
-                                       "8000/ar-vps-ui/trackframe", "8000/ar-vps-ui/sessiondestory");
+    const int port = settings.vpsSessionPort;
+    facade.SetVpasServerDataForOpenMap(settings.vpsTestServerPrefix, OnPort(port, "/ar-vps-ui/createsession_poi_map"),
+                                       OnPort(port, "/ar-vps-ui/trackframe"), OnPort(port, "/ar-vps-ui/sessiondestory"));
   } else {
     facade.SetVpasServerDataForOpenMap(settings.vpsProServerPrefix, "ar-vps-ui/createsession_poi_map",
                                        "ar-vps-ui/trackframe", "ar-vps-ui/sessiondestroy");
   }
+  facade.SetVpasLogCollectorUrl(settings.vpsLogCollectorUrl);
 }
 
 void SetServersForOpenMap(VPASControllerInterface& facade, const char* destroySession) {
-  facade.SetVpasServerDataForOpenMap(PelorinSettings::Current().vpsTestServerPrefix, "8999/vpas/resourcepoiid",
-                                     "8000/ar-vps-ui/createlocatesession", "8000/ar-vps-ui/getlocation",
-                                     "8000/ar-vps-ui/trackframe", destroySession);
+  const PelorinSettings& settings = PelorinSettings::Current();
+  const int port = settings.vpsSessionPort;
+  facade.SetVpasServerDataForOpenMap(settings.vpsTestServerPrefix, OnPort(settings.vpsMapIdPort, "/vpas/resourcepoiid"),
+                                     OnPort(port, "/ar-vps-ui/createlocatesession"), OnPort(port, "/ar-vps-ui/getlocation"),
+                                     OnPort(port, "/ar-vps-ui/trackframe"), OnPort(port, destroySession));
+  facade.SetVpasLogCollectorUrl(settings.vpsLogCollectorUrl);
 }
 
 std::vector<float> TrackingPoseArray(const Mat4& pose, Mat4* flipped) {

@@ -10,9 +10,11 @@ namespace pel {
 class Transform;
 class VPASControllerInterface;
 
-/// By GlobalValues::MapID: the test server for map 120, the production server otherwise.
+/// By GlobalValues::MapID: the test server for map 120, the production server otherwise; and the
+/// log collector. All from the settings in force.
 void SetServersByMapId(VPASControllerInterface& facade);
-/// The open-map addresses of the resource-and-project variants; `destroySession` differs.
+/// The open-map addresses of the resource-and-project variants and the log collector;
+/// `destroySession` (the path after the session port, from "/") differs.
 void SetServersForOpenMap(VPASControllerInterface& facade, const char* destroySession);
 /// Rotation row by row, then translation, of Z * pose * Z with Z the scaling (1, 1, -1).
 std::vector<float> TrackingPoseArray(const Mat4& pose, Mat4* flipped = nullptr);

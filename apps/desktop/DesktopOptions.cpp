@@ -44,9 +44,7 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
   } else if (option == "--positioning") {
     if (value != "vps" && value != "simulated") o.error = "--positioning takes \"vps\" or \"simulated\"";
     o.positioning = value == "simulated" ? DesktopOptions::Positioning::Simulated : DesktopOptions::Positioning::Vps;
-  } else if (option == "--vps") {
-    if (value.empty() || value.find_first_of("/: ") != std::string::npos) o.error = "--vps needs a host name or address";
-    o.vpsHost = value;
+  } else if (ApplyVpsOption(option, value, o.vps, o.error)) {
   } else if (option == "--seconds") {
     if (!ParseNumber(value, o.seconds) || o.seconds <= 0) o.error = "--seconds needs a positive number";
   } else if (option == "--scenario") {
@@ -134,6 +132,7 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
       o.error = "unexpected argument " + arg;
     }
   }
+  if (o.error.empty()) o.error = CheckVpsAddress(o.vps);
   // A person at the window decides when the run ends.
   if (o.window && !bounded) o.seconds = kWindowSeconds;
   return o;
@@ -154,8 +153,14 @@ std::string DesktopUsage() {
       "                   pelorin-vps; simulated: a location fix every second at the true pose\n"
       "  --walk FILE      the phone follows a recorded walk (pose file: frame, time in ms, rotation\n"
       "                   row by row, position) and the user's body with it\n"
-      "  --vps HOST       use the pelorin-vps at HOST (ports 8000, 8999, 8100; default: start one\n"
-      "                   in-process on 127.0.0.1)\n"
+      "  --vps HOST[:BASE]\n"
+      "                   use the pelorin-vps at HOST: positioning on BASE (default 8000), the map-id\n"
+      "                   lookup on BASE+999, the log collector on BASE+100; default: start one\n"
+      "                   in-process on 127.0.0.1\n"
+      "  --vps-port BASE|auto\n"
+      "                   the in-process pelorin-vps's ports as above, or free ones\n"
+      "  --vps-ports S,M,L\n"
+      "                   its three ports (positioning, map-id lookup, log collector) one by one\n"
       "  --seconds N      bound the run's wall-clock time (default 120)\n"
       "  --scenario FILE  a JSON list of steps run in order after loading (below)\n"
       "  --report FILE    write the run's report as JSON\n"
@@ -175,7 +180,7 @@ std::string DesktopUsage() {
       "  --window         a window to watch and drive the run: arrows/WASD walk and turn, a drag\n"
       "                   with the right mouse button looks, a click taps, Escape is the back key;\n"
       "                   the run ends when it closes (bound: --seconds, default a day)\n"
-      "  --sensor-noise S   the phone camera's read-out noise, S gray levels (default 2; 0: none)\n"
+      "  --sensor-noise S the phone camera's read-out noise in gray levels (default 2; 0: none)\n"
       "  --sensor-exposure MS\n"
       "                   each camera frame's exposure: the image smears by the camera's motion in\n"
       "                   that time (default 10; 0: no blur)\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/desktop/PhoneCamera.h"
+#include "apps/desktop/VpsAddress.h"
 #include "engine/math/Math.h"
 
 namespace pel::desktop {
@@ -27,8 +28,9 @@ struct DesktopOptions {
   /// The phone's positioning: the positioning engine against pelorin-vps, or a fix a second.
   enum class Positioning { Vps, Simulated };
   Positioning positioning = Positioning::Vps;
-  /// The positioning server's host; empty: start pelorin-vps in-process on kVpsPorts.
-  std::string vpsHost;
+  /// The positioning server: pelorin-vps in-process (on its default ports unless moved) or
+  /// another one.
+  VpsAddress vps;
   /// Wall-clock bound of the whole run.
   double seconds = 120;
   std::string scenarioFile;
@@ -63,9 +65,6 @@ struct DesktopOptions {
   /// Empty when the command line was understood.
   std::string error;
 };
-
-/// pelorin-vps: positioning, map-id lookup, log collector.
-inline constexpr int kVpsPorts[3] = {8000, 8999, 8100};
 
 DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args);
 /// The option summary with the scenario step table.

@@ -415,19 +415,22 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   }
   InProcessVps vps;
   const bool positioning = options.positioning == DesktopOptions::Positioning::Vps;
-  if (positioning && options.vpsHost.empty() && !vps.Start(kVpsPorts, error)) {
-    std::fprintf(stderr, "pelorin-desktop: cannot start pelorin-vps on 127.0.0.1:%d, %d and %d: %s\n", kVpsPorts[0],
-                 kVpsPorts[1], kVpsPorts[2], error.c_str());
-    return 1;
+  std::string vpsHost = options.vps.host;
+  std::array<int, 3> vpsPorts = options.vps.ports;
+  if (positioning && vpsHost.empty()) {
+    if (!vps.Start(vpsPorts, error)) {
+      std::fprintf(stderr, "pelorin-desktop: cannot start pelorin-vps on 127.0.0.1:%d, %d and %d: %s\n", vpsPorts[0],
+                   vpsPorts[1], vpsPorts[2], error.c_str());
+      return 1;
+    }
+    vpsHost = "127.0.0.1";
+    vpsPorts = {vps.server()->port(), vps.server()->mapIdPort(), vps.server()->logPort()};
   }
   World world(Folders(folder));
   PelorinSettings settings = PelorinSettings::Current();
   settings.debugServerUrl = backendUrl;
-  if (!options.vpsHost.empty()) {
-    settings.vpsTestServerPrefix = "http://" + options.vpsHost + ":";
-    settings.vpsProServerPrefix = "http://" + options.vpsHost + ":8000/";
-    GlobalDataBundles::gVpasUploadErrorCodeUrl = "http://" + options.vpsHost + ":8100/ar-client/log_collector";
-  }
+  // As a host app would: the front-ends hand these to the positioning package.
+  if (positioning) SetVpsAddresses(vpsHost, vpsPorts, settings);
   PelorinSettings::Set(settings);
   ModuleStart start;
   start.runAtWindow = true;
@@ -453,7 +456,7 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   session.timeline().Note("backend " + backendUrl + (options.backendUrl.empty() ? " (in-process stand-in)" : "") +
                           "; module log " + logPath.string());
   if (positioning) {
-    const std::string url = vps.server() ? vps.server()->positioningUrl() : "http://" + options.vpsHost + ":8000";
+    const std::string url = "http://" + vpsHost + ":" + std::to_string(vpsPorts[0]);
     wall.Set("positioning", url);
     session.timeline().Note("positioning " + url + (vps.server() ? " (in-process pelorin-vps)" : ""));
   }

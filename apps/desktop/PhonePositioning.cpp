@@ -36,7 +36,7 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-bool InProcessVps::Start(const int (&ports)[3], std::string& error) {
+bool InProcessVps::Start(const std::array<int, 3>& ports, std::string& error) {
   vps_server::VpsOptions options;
   options.port = ports[0], options.mapIdPort = ports[1], options.logPort = ports[2];
   server_ = std::make_unique<vps_server::VpsServer>(options);

@@ -2,6 +2,7 @@
 // The phone's real positioning in a desktop run: pelorin-vps in-process, and a simulated AR
 // device carried at the user's eyes, whose frames the module's AR front-end positions. Keeps what
 // the report says of it.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ class Timeline;
 /// pelorin-vps on its own threads, on 127.0.0.1 at the given ports.
 class InProcessVps {
  public:
-  bool Start(const int (&ports)[3], std::string& error);
+  /// Ports: positioning, map-id lookup, log collector (0: a free one).
+  bool Start(const std::array<int, 3>& ports, std::string& error);
   ~InProcessVps();
   vps_server::VpsServer* server() { return server_.get(); }
 

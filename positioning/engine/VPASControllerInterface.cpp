@@ -99,7 +99,11 @@ void VPASControllerInterface::SetVpasServerDataForOpenMap(const std::string& pre
                                                           const std::string& destroySession) {
   G::gVersion = Version::Open;
   SetVpasServerData(prefix, trackFrame, createSession, destroySession);
+  const size_t folder = trackFrame.rfind('/');
+  G::gVpasGetLocationUrl = prefix + (folder == std::string::npos ? "" : trackFrame.substr(0, folder + 1)) + "getlocation";
 }
+
+void VPASControllerInterface::SetVpasLogCollectorUrl(const std::string& url) { G::gVpasUploadErrorCodeUrl = url; }
 
 void VPASControllerInterface::SetGPSLocationData(double lat, double lng) {
   G::gLat = lat;

@@ -38,8 +38,12 @@ class VPASControllerInterface : public ARSingleton<VPASControllerInterface> {
   void SetVpasServerDataForOpenMap(const std::string& prefix, const std::string& mapId,
                                    const std::string& createSession, const std::string& getLocation,
                                    const std::string& trackFrame, const std::string& destroySession);
+  /// Also the location requests' address: beside the frames' (their last path piece
+  /// "getlocation"), so the location request after a map-id session reaches the same server.
   void SetVpasServerDataForOpenMap(const std::string& prefix, const std::string& createSession,
                                    const std::string& trackFrame, const std::string& destroySession);
+  /// The log collector's address (the error reports').
+  void SetVpasLogCollectorUrl(const std::string& url);
   void SetGPSLocationData(double lat, double lng);
   void SetRequestVPASInterval(int32_t time);
 

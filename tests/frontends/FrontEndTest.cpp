@@ -103,26 +103,36 @@ class FrontEndTest : public EngineTest {
   std::unique_ptr<SimulatedARDevice> device_;
 };
 
-TEST_F(FrontEndTest, TheServerFollowsTheMapId) {
+TEST_F(FrontEndTest, EveryServerAddressFollowsTheMapIdAndTheSettings) {
   struct Case {
     int mapId;
-    std::string create, destroy;
+    std::string create, frames, location, destroy;
   };
-  for (const Case& c : {Case{120, "http://127.0.0.1:8000/ar-vps-ui/createsession_poi_map",
-                             "http://127.0.0.1:8000/ar-vps-ui/sessiondestory"},
-                        Case{163, "http://127.0.0.1:8000/ar-vps-ui/createsession_poi_map",
-                             "http://127.0.0.1:8000/ar-vps-ui/sessiondestroy"}}) {
+  PelorinSettings settings = PelorinSettings::Current();
+  settings.vpsTestServerPrefix = "http://10.0.0.7:";
+  settings.vpsSessionPort = 9000;
+  settings.vpsProServerPrefix = "https://vps.example/";
+  settings.vpsLogCollectorUrl = "http://10.0.0.8:9100/ar-client/log_collector";
+  PelorinSettings::Set(settings);
+  for (const Case& c : {Case{120, "http://10.0.0.7:9000/ar-vps-ui/createsession_poi_map", "http://10.0.0.7:9000/ar-vps-ui/trackframe",
+                             "http://10.0.0.7:9000/ar-vps-ui/getlocation", "http://10.0.0.7:9000/ar-vps-ui/sessiondestory"},
+                        Case{163, "https://vps.example/ar-vps-ui/createsession_poi_map", "https://vps.example/ar-vps-ui/trackframe",
+                             "https://vps.example/ar-vps-ui/getlocation", "https://vps.example/ar-vps-ui/sessiondestroy"}}) {
     GlobalValues::MapID = c.mapId;
-    PelorinSettings settings = PelorinSettings::Current();
-    settings.vpsTestServerPrefix = "http://127.0.0.1:";
-    settings.vpsProServerPrefix = "http://127.0.0.1:8000/";
-    PelorinSettings::Set(settings);
     auto* facade = GameObject::Create("facade")->AddComponent<VPASControllerInterface>();
     SetServersByMapId(*facade);
     EXPECT_EQ(G::gVpasCreateSessionUrl, c.create) << c.mapId;
+    EXPECT_EQ(G::gVpasTrackFrameUrl, c.frames) << c.mapId;
+    EXPECT_EQ(G::gVpasGetLocationUrl, c.location) << c.mapId << ": the location request after the map-id session";
     EXPECT_EQ(G::gVpasDestroySessionUrl, c.destroy) << c.mapId;
+    EXPECT_EQ(G::gVpasUploadErrorCodeUrl, settings.vpsLogCollectorUrl) << c.mapId;
     EXPECT_EQ(G::gVersion, Version::Open);
   }
+  PelorinSettings::Set(PelorinSettings{});
+  GlobalValues::MapID = 120;
+  SetServersByMapId(*GameObject::Create("facade")->AddComponent<VPASControllerInterface>());
+  EXPECT_EQ(G::gVpasCreateSessionUrl, "http://127.0.0.1:8000/ar-vps-ui/createsession_poi_map") << "the defaults";
+  EXPECT_EQ(G::gVpasUploadErrorCodeUrl, "http://127.0.0.1:8100/ar-client/log_collector");
 }
 
 TEST_F(FrontEndTest, BothFrontEndsPutTheContentCameraAtThePhonesTruePose) {

@@ -8,9 +8,16 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
+#include "engine/assets/GrayPng.h"
+#include "engine/assets/ImageConversion.h"
+#include "servers/positioning/VpsServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RunDir.h"
 #include "tests/support/TestWorld.h"
+#include "vpas.pb.h"
+#include "vpasplugin/vpasplugin.h"
 
 namespace pel {
 namespace {
@@ -18,6 +25,39 @@ namespace {
 using Json = nlohmann::json;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+
+/// pelorin-vps in this process on free ports at `bind`, so a test sees what it received.
+class ServedVps {
+ public:
+  explicit ServedVps(const std::string& bind) {
+    vps_server::VpsOptions options;
+    options.bind = bind;
+    options.port = options.mapIdPort = options.logPort = 0;
+    server_ = std::make_unique<vps_server::VpsServer>(options);
+    std::string error;
+    if (!server_->Start(error)) ADD_FAILURE() << "pelorin-vps did not start: " << error;
+    thread_ = std::thread([this] { server_->Run(); });
+  }
+  ~ServedVps() {
+    server_->Stop();
+    thread_.join();
+  }
+  vps_server::VpsServer& server() { return *server_; }
+  std::string Ports(int session) const {
+    return std::to_string(session) + "," + std::to_string(server_->mapIdPort()) + "," + std::to_string(server_->logPort());
+  }
+  std::vector<vps_server::ReceivedRequest> At(const std::string& path) const {
+    std::vector<vps_server::ReceivedRequest> found;
+    for (const auto& r : server_->received()) {
+      if (r.path == path) found.push_back(r);
+    }
+    return found;
+  }
+
+ private:
+  std::unique_ptr<vps_server::VpsServer> server_;
+  std::thread thread_;
+};
 
 class LocateRunTest : public ::testing::Test {
  protected:
@@ -96,6 +136,119 @@ TEST_F(LocateRunTest, AnotherPositioningServerIsUsedWithoutStartingOne) {
   EXPECT_EQ(Report()["located"], true);
   EXPECT_EQ(Report()["fixes"], 0) << "only an in-process server is counted";
   EXPECT_THAT(lines, Contains(HasSubstr("positioning http://127.0.0.1:8000")));
+}
+
+TEST_F(LocateRunTest, EveryAddressFollowsTheSettingsToAServerOnAnotherLoopbackAddress) {
+  ServedVps vps("127.0.0.2");
+  std::vector<std::string> lines;
+  std::string errors;
+  ASSERT_EQ(Run({"--fast", "--port", "0", "--vps", "127.0.0.2", "--vps-ports", vps.Ports(vps.server().port()), "--until",
+                 "located", "--report", ReportPath()},
+                lines, errors), 0)
+      << errors;
+  EXPECT_EQ(Report()["located"], true);
+  EXPECT_EQ(vps.At("/ar-vps-ui/createsession_poi_map").size(), 1u);
+  EXPECT_GE(vps.At("/ar-vps-ui/getlocation").size(), 1u) << "the location request after the map-id session";
+  EXPECT_THAT(lines, Contains(HasSubstr("positioning http://127.0.0.2:" + std::to_string(vps.server().port()))));
+
+  // Sessions asked of the map-id lookup's port are refused: the error report goes to the
+  // log collector on 127.0.0.2.
+  const int lookup = vps.server().mapIdPort();
+  std::ofstream(dir_ / "wait.json") << R"([{"wait": 2}])";
+  ASSERT_EQ(Run({"--fast", "--port", "0", "--vps", "127.0.0.2", "--vps-ports", vps.Ports(lookup), "--scenario",
+                 (dir_ / "wait.json").string()},
+                lines, errors), 0)
+      << errors;
+  const auto reports = vps.At("/ar-client/log_collector");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].status, 200);
+  EXPECT_THAT(reports[0].body, HasSubstr("err_code=10009"));
+  EXPECT_THAT(reports[0].body, HasSubstr("err_msg=NOSESSION"));
+}
+
+/// Mean absolute difference of `sent` (the upright frame) and the scan's landscape frame turned
+/// a quarter clockwise, on every fourth pixel.
+double Difference(const Texture& sent, const GrayPicture& scan) {
+  const uint8_t* turned = nullptr;
+  std::vector<uint8_t> landscape(scan.samples.begin(), scan.samples.end());
+  turned = rotate_image(landscape.data(), scan.width, scan.height, 90);
+  if (!turned || sent.width != scan.height || sent.height != scan.width) return 1e9;
+  double sum = 0;
+  int n = 0;
+  for (int y = 0; y < sent.height; y += 4) {
+    for (int x = 0; x < sent.width; x += 4) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(sent.width) + static_cast<size_t>(x);
+      sum += std::abs(static_cast<int>(sent.pixels[i * 4]) - static_cast<int>(turned[i]));
+      ++n;
+    }
+  }
+  return sum / n;
+}
+
+/// The view direction in the content frame (y up) of a frame sent to the server, from its
+/// tracking pose (the tracking frame: y up, the camera looking along its -z), whose heading the
+/// phone's tracking started at (the user's, 0) and which barely drifts in a few seconds.
+glm::vec3 SentView(const pelorin::vpas::FrameRequest& request) {
+  const auto& v = request.tracking_pose().values();
+  return glm::normalize(glm::vec3(-v[6], -v[7], v[8]));
+}
+
+/// The view direction in the content frame of a scan frame's camera.
+glm::vec3 ScanView(const Json& frame) {
+  const auto& m = frame["cameraToMap"];
+  return glm::normalize(glm::vec3(m[8].get<float>(), -m[9].get<float>(), m[10].get<float>()));
+}
+
+TEST_F(LocateRunTest, TheFramesTheServerReceivesArePicturesOfTheFloorFromThePhonesTruePose) {
+  ServedVps vps("127.0.0.1");
+  std::vector<std::string> lines;
+  std::string errors;
+  std::ofstream(dir_ / "turn.json") << R"([{"turn": [180, 10]}, {"wait": 2}])";
+  ASSERT_EQ(Run({"--fast", "--port", "0", "--vps", "127.0.0.1", "--vps-ports", vps.Ports(vps.server().port()),
+                 "--scenario", (dir_ / "turn.json").string(), "--record-scan", (dir_ / "scan").string(), "--scan-fps",
+                 "5", "--sensor-noise", "0", "--sensor-exposure", "0", "--report", ReportPath()},
+                lines, errors), 0)
+      << errors;
+  struct Shot {
+    GrayPicture gray;
+    glm::vec3 view;
+  };
+  std::vector<Shot> scan;
+  const Json index = Json::parse(std::ifstream(dir_ / "scan" / "scan.json"));
+  for (const auto& frame : index["frames"]) {
+    std::ifstream file(dir_ / "scan" / frame["gray"].get<std::string>(), std::ios::binary);
+    scan.push_back({*DecodeGrayPNG(std::string(std::istreambuf_iterator<char>(file), {})), ScanView(frame)});
+  }
+  ASSERT_GT(scan.size(), 20u);
+  std::vector<pelorin::vpas::FrameRequest> sent;
+  for (const auto& r : vps.At("/ar-vps-ui/getlocation")) {
+    pelorin::vpas::LocationRequest request;
+    ASSERT_TRUE(request.ParseFromString(r.body));
+    sent.push_back(request.frame());
+  }
+  for (const auto& r : vps.At("/ar-vps-ui/trackframe")) {
+    sent.push_back({});
+    ASSERT_TRUE(sent.back().ParseFromString(r.body));
+  }
+  // Each frame sent while the phone looked where a scan frame looked (the scan keeps 5 a second,
+  // so frames sent while turning fall between them) is that frame, turned upright, as JPEG.
+  int compared = 0;
+  for (const auto& request : sent) {
+    std::shared_ptr<Texture> picture = DecodeImage(request.jpeg());
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 720) << "the engine turned the landscape frame upright";
+    double same = 1e9, other = 0;
+    for (const Shot& shot : scan) {
+      const double d = Difference(*picture, shot.gray);
+      if (glm::dot(shot.view, SentView(request)) > std::cos(glm::radians(0.5f))) same = std::min(same, d);
+      other = std::max(other, d);
+    }
+    if (same > 1e8) continue;
+    ++compared;
+    EXPECT_LT(same, 3) << "the renderer's frame of the floor from the phone's true pose";
+    EXPECT_GT(other, 15) << "frames from other poses look otherwise";
+  }
+  EXPECT_GE(compared, 2);
 }
 
 TEST_F(LocateRunTest, ATakenPositioningPortIsOneLineAndAFailure) {
