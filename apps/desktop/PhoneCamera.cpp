@@ -36,12 +36,27 @@ Quat PhoneCamera::SensorTurn() { return glm::angleAxis(glm::radians(-90.0f), Vec
 PhoneCamera::PhoneCamera(World& world, Renderer& renderer, FloorView& floor, SensorSettings sensor, uint32_t seed)
     : world_(world), renderer_(renderer), floor_(floor), sensor_(sensor), seed_(seed) {}
 
-void PhoneCamera::Serve(SimulatedARDevice& device, std::function<bool()> sent) {
-  sent_ = std::move(sent);
+void PhoneCamera::Serve(SimulatedARDevice& device) {
   const SimulatedARDevice* source = &device;
   device.SetImageSource([this, source](const ARPose& truth, uint8_t* gray, int width, int height) {
-    Fill(*source, truth, gray, width, height);
+    const CameraIntrinsics k = Pinhole(source->IntrinsicsFor(width, height));
+    const bool kept = scan_ && scan_->Wants(world_.time().time());
+    const GrayImage frame = Take(truth, k, kept);
+    if (frame.width != width || frame.height != height) {
+      SimulatedARDevice::SyntheticImage(truth, gray, width, height);
+      return;
+    }
+    std::memcpy(gray, frame.pixels.data(), frame.pixels.size());
   });
+}
+
+void PhoneCamera::AfterFrame(const SimulatedARDevice& device, const ARPose& truth) {
+  const double now = world_.time().time();
+  ARCameraIntrinsics current;
+  // The frames the positioning library does not send are taken for the scan all the same.
+  if (scan_ && scan_->Wants(now) && device.TryGetIntrinsics(current)) Take(truth, Pinhole(current), true);
+  last_ = CameraPose{truth.position, truth.rotation * SensorTurn()};
+  lastSeconds_ = now;
 }
 
 GrayFrameSettings PhoneCamera::EffectsFor(const CameraPose& sensor, const CameraIntrinsics& k, double now) {
@@ -61,24 +76,15 @@ GrayFrameSettings PhoneCamera::EffectsFor(const CameraPose& sensor, const Camera
   return effects;
 }
 
-void PhoneCamera::Fill(const SimulatedARDevice& device, const ARPose& truth, uint8_t* gray, int width, int height) {
+GrayImage PhoneCamera::Take(const ARPose& truth, const CameraIntrinsics& k, bool kept) {
   const double now = world_.time().time();
   const CameraPose sensor{truth.position, truth.rotation * SensorTurn()};
-  const CameraIntrinsics k = Pinhole(device.IntrinsicsFor(width, height));
   const GrayFrameSettings effects = EffectsFor(sensor, k, now);
-  last_ = sensor;
-  lastSeconds_ = now;
-  const bool kept = scan_ && scan_->Wants(now);
-  if (!kept && sent_ && !sent_()) return;
   DepthImage depth;
   GrayImage frame;
   floor_.Draw([&](const GameObject& floor) { frame = renderer_.RenderGrayFrame(sensor, k, effects, &floor, kept ? &depth : nullptr); });
-  if (frame.width != width || frame.height != height) {
-    SimulatedARDevice::SyntheticImage(truth, gray, width, height);
-    return;
-  }
-  std::memcpy(gray, frame.pixels.data(), frame.pixels.size());
-  if (kept) scan_->Add({frame, depth, k, ScanRecorder::CameraToMap(sensor.position, sensor.rotation), now});
+  if (kept && !frame.empty()) scan_->Add({frame, depth, k, ScanRecorder::CameraToMap(sensor.position, sensor.rotation), now});
+  return frame;
 }
 
 }  // namespace pel::desktop

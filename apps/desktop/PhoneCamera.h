@@ -3,9 +3,9 @@
 // model from the phone's true pose, at the camera's intrinsics, with the sensor's blur,
 // exposure gain and noise. The phone is held upright, so its sensor's landscape image is the
 // upright view turned a quarter; the positioning engine turns it back before it is sent.
-// Frames nobody reads (the positioning library sends one every so often) are not drawn.
+// Frames nobody reads (the positioning library sends one every so often) are not drawn, but for
+// the scan's.
 #include <cstdint>
-#include <functional>
 
 #include "engine/ar/SimulatedARDevice.h"
 #include "engine/render/CameraIntrinsics.h"
@@ -40,14 +40,18 @@ class PhoneCamera {
 
   PhoneCamera(World& world, Renderer& renderer, FloorView& floor, SensorSettings sensor, uint32_t seed);
 
-  /// Makes this camera the image source of `device`. `sent` tells whether the frame being
-  /// taken will be read (a request to the server is due); unset: every frame is.
-  void Serve(SimulatedARDevice& device, std::function<bool()> sent);
+  /// Makes this camera the image source of `device`: the front-ends take an image only for the
+  /// frames the positioning library sends, and only those are drawn.
+  void Serve(SimulatedARDevice& device);
+  /// Run after each frame: the camera's motion for the next frame's blur, and the frame the scan
+  /// wants when the library took none.
+  void AfterFrame(const SimulatedARDevice& device, const ARPose& truth);
   /// Every frame the scan wants is drawn with its depth and handed to it; null: no scan.
   void RecordInto(ScanRecorder* scan) { scan_ = scan; }
 
  private:
-  void Fill(const SimulatedARDevice& device, const ARPose& truth, uint8_t* gray, int width, int height);
+  /// Draws the frame of the camera at `truth` through `k`, with its depth for the scan when `kept`.
+  GrayImage Take(const ARPose& truth, const CameraIntrinsics& k, bool kept);
   GrayFrameSettings EffectsFor(const CameraPose& sensor, const CameraIntrinsics& k, double now);
 
   World& world_;
@@ -56,7 +60,6 @@ class PhoneCamera {
   SensorSettings sensor_;
   uint32_t seed_;
   uint32_t frames_ = 0;
-  std::function<bool()> sent_;
   ScanRecorder* scan_ = nullptr;
   CameraPose last_;
   double lastSeconds_ = -1;

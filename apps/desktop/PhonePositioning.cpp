@@ -11,7 +11,6 @@
 #include "engine/render/Camera.h"
 #include "positioning/engine/VPASControllerInterface.h"
 #include "servers/positioning/TestLocaliser.h"
-#include "vpasplugin/vpasplugin.h"
 
 namespace pel::desktop {
 namespace {
@@ -70,9 +69,7 @@ void PhonePositioning::Attach(std::function<ARPose()> truth) {
     timeline_.Add("the phone's AR tracking starts; its camera shows a synthetic pattern (no renderer)");
     return;
   }
-  // The positioning library reads a frame only when it sends one; the others are not drawn.
-  // The frame's time stamp is the world's, which every call in the frame agrees on.
-  camera_->Serve(*device_, [this] { return is_request_due(static_cast<double>(world_.time().epochMillis())) == 1; });
+  camera_->Serve(*device_);
   timeline_.Add("the phone's AR tracking starts; its camera sees the floor model");
 }
 
@@ -83,6 +80,7 @@ void PhonePositioning::SetTracking(bool on) {
 
 void PhonePositioning::AfterFrame() {
   if (!device_) return;
+  if (camera_) camera_->AfterFrame(*device_, device_->truePose());
   if (server_) server_->localiser().SetOffset(LocaliserOffset(device_->mapFromTracking()));
   auto* facade = GameObject::FindObjectOfType<VPASControllerInterface>();
   Camera* content = Camera::main();

@@ -101,8 +101,10 @@ bool ScanRecorder::Add(const ScanFrame& frame) {
     return Fail(why);
   }
   entries_.push_back(Entry(frame, gray, depth));
-  // The next frame on the rate's grid, so the rate holds however the frames fall.
-  if (framesPerSecond_ > 0) next_ = (std::floor(frame.seconds * framesPerSecond_) + 1) / framesPerSecond_;
+  // The next frame on the rate's grid, so the rate holds however the frames fall; at most one a
+  // frame.
+  next_ = framesPerSecond_ > 0 ? (std::floor(frame.seconds * framesPerSecond_) + 1) / framesPerSecond_
+                               : std::nextafter(frame.seconds, frame.seconds + 1);
   return entries_.size() % kIndexEvery != 0 || WriteIndex();
 }
 

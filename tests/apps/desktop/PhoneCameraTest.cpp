@@ -100,7 +100,7 @@ SensorSettings NoEffects() { return {0, 0, 1}; }
 
 TEST_F(PhoneCameraTest, TheCameraSeesTheWholeFloorModelButNotItsContent) {
   PhoneCamera camera(world(), *renderer_, floor_, NoEffects(), 1);
-  camera.Serve(*device_, {});
+  camera.Serve(*device_);
   const GrayImage frame = Frame();
   ASSERT_EQ(frame.width, 320);
   const CameraPose sensor{truth_.position, truth_.rotation * PhoneCamera::SensorTurn()};
@@ -114,29 +114,25 @@ TEST_F(PhoneCameraTest, TheCameraSeesTheWholeFloorModelButNotItsContent) {
   EXPECT_LT(MeanDifference(upright, Expected({truth_.position, truth_.rotation}, Portrait(Lens()))), 1.5);
 }
 
-TEST_F(PhoneCameraTest, OnlyFramesThatAreSentOrKeptAreDrawn) {
+TEST_F(PhoneCameraTest, TheScanTakesEachFrameOnceWhetherThePhoneHandsItOverOrNot) {
   PhoneCamera camera(world(), *renderer_, floor_, NoEffects(), 1);
-  bool sent = false;
-  camera.Serve(*device_, [&sent] { return sent; });
-  EXPECT_EQ(Frame().pixels, std::vector<uint8_t>(320 * 180, 0)) << "not drawn: nothing will read it";
-  sent = true;
-  const GrayImage drawn = Frame();
-  EXPECT_GT(MeanDifference(drawn, GrayImage{320, 180, std::vector<uint8_t>(320 * 180, 0)}), 20);
-
-  sent = false;
-  truth_.position.z += 1;
+  camera.Serve(*device_);
   ScanRecorder scan((dir_ / "scan").string(), 0);
   std::string error;
   ASSERT_TRUE(scan.Open(error)) << error;
   camera.RecordInto(&scan);
-  EXPECT_NE(Frame().pixels, drawn.pixels) << "a frame the scan keeps is drawn";
-  EXPECT_EQ(scan.frames(), 1u);
+  camera.AfterFrame(*device_, truth_);
+  EXPECT_EQ(scan.frames(), 1u) << "a frame no front-end took";
+  Run(1);
+  Frame();
+  camera.AfterFrame(*device_, truth_);
+  EXPECT_EQ(scan.frames(), 2u) << "the frame handed over, once";
 }
 
 TEST_F(PhoneCameraTest, TheScansDepthAndPoseBringEachPixelBackOntoTheFloorModel) {
   SensorSettings sensor;  // noise, exposure and gain on, as by default
   PhoneCamera camera(world(), *renderer_, floor_, sensor, 1);
-  camera.Serve(*device_, {});
+  camera.Serve(*device_);
   ScanRecorder scan((dir_ / "scan").string(), 0);
   std::string error;
   ASSERT_TRUE(scan.Open(error)) << error;
