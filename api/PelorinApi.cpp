@@ -32,10 +32,19 @@ class CallbackHost : public HostBridge {
     if (callbacks.toast) callbacks.toast(callbacks.user, message.c_str());
   }
   void CallJava(const std::string& className, const std::string& method, const std::vector<std::string>& args) override {
-    if (!callbacks.java_call) return;
+    if (callbacks.java_call) callbacks.java_call(callbacks.user, className.c_str(), method.c_str(), ArgsJson(args).c_str());
+  }
+  bool CallJavaForBoolean(const std::string& className, const std::string& method,
+                          const std::vector<std::string>& args) override {
+    if (!callbacks.java_call_boolean) return HostBridge::CallJavaForBoolean(className, method, args);
+    return callbacks.java_call_boolean(callbacks.user, className.c_str(), method.c_str(), ArgsJson(args).c_str()) != 0;
+  }
+
+ private:
+  static std::string ArgsJson(const std::vector<std::string>& args) {
     JsonValue list = JsonValue::MakeArray();
     for (const auto& a : args) list.Push(a);
-    callbacks.java_call(callbacks.user, className.c_str(), method.c_str(), list.Dump().c_str());
+    return list.Dump();
   }
 };
 

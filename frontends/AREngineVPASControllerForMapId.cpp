@@ -12,10 +12,12 @@
 #include "positioning/engine/ARConfig.h"
 #include "positioning/engine/ARDebugBAR.h"
 #include "positioning/engine/VPASControllerInterface.h"
+#include "positioning/engine/VPASNumbers.h"
 
 namespace pel {
 namespace {
 
+/// Null once the application quits.
 VPASControllerInterface* Facade() { return VPASControllerInterface::Instance(); }
 
 std::string Pair(float a, float b) {
@@ -67,17 +69,18 @@ void AREngineFrontEnd::Start() {
 
 void AREngineFrontEnd::HandOver() {
   AREngineDevice* device = Device();
-  if (!device) return;
+  VPASControllerInterface* facade = Facade();
+  if (!device || !facade) return;
   // A frame the library will not send hands over only its pose (see the other front-end).
-  if (!Facade()->FrameWanted()) {
-    Facade()->TrackFrame(mCurrentVIOPoseArray, true);
+  if (!facade->FrameWanted()) {
+    facade->TrackFrame(mCurrentVIOPoseArray, true);
     return;
   }
   mImage = device->AcquirePreviewImage();
   if (mImage.available && mImage.width > 0) {
     // The engine only reads the plane.
-    Facade()->SetCameraImageForAlgo(const_cast<uint8_t*>(mImage.yPlane), mImage.width, mImage.height);
-    Facade()->TrackFrame(mCurrentVIOPoseArray, true);
+    facade->SetCameraImageForAlgo(const_cast<uint8_t*>(mImage.yPlane), mImage.width, mImage.height);
+    facade->TrackFrame(mCurrentVIOPoseArray, true);
   }
   device->ReleasePreviewImage(mImage);
 }
@@ -85,7 +88,11 @@ void AREngineFrontEnd::HandOver() {
 void AREngineFrontEnd::Update() {
   AREngineDevice* device = Device();
   if (!device || device->frameTrackingState() != AREngineDevice::kTracking) return;
-  if (World::Get().input().GetKey(Key::Escape)) World::Get().application().Quit();
+  // Quitting takes the facade down: nothing of this frame may reach it.
+  if (World::Get().input().GetKey(Key::Escape)) {
+    World::Get().application().Quit();
+    return;
+  }
   const ARPose pose = device->frameCameraPose();
   currentPose = TRS(pose.position, pose.rotation, vec3::one);
   mCurrentVIOPoseArray = TrackingPoseArray(currentPose, &arcoreVPSPose);
@@ -129,18 +136,22 @@ Routine AREngineFrontEnd::IntrinsicsRoutine() {
       newFx = scaled.fx, newFy = scaled.fy, newCx = scaled.cx, newCy = scaled.cy;
       if (Verbose()) {
         ARDebugBAR::Log("mImage size = " + std::to_string(mImage.width) + ":" + std::to_string(mImage.height));
-        ARDebugBAR::Log("cal camera intrinsics = " + std::to_string(newFx) + ":" + std::to_string(newFy) + ":" +
-                        std::to_string(newCx) + ":" + std::to_string(newCy));
+        ARDebugBAR::Log("cal camera intrinsics = " + VPASNumber(newFx) + ":" + VPASNumber(newFy) + ":" +
+                        VPASNumber(newCx) + ":" + VPASNumber(newCy));
       }
-      Facade()->SetCameraImageForAlgo(const_cast<uint8_t*>(mImage.yPlane), mImage.width, mImage.height);
-      Facade()->TrackFrame(mCurrentVIOPoseArray, true);
+      if (VPASControllerInterface* facade = Facade()) {
+        facade->SetCameraImageForAlgo(const_cast<uint8_t*>(mImage.yPlane), mImage.width, mImage.height);
+        facade->TrackFrame(mCurrentVIOPoseArray, true);
+      }
     }
     imageWidth = mImage.width;
     imageHeight = mImage.height;
     device->ReleasePreviewImage(mImage);
     co_await WaitNextFrame{};
   }
-  Facade()->SetCameraIntrinsics(imageWidth, imageHeight, newFx, newFy, newCx, newCy);
+  VPASControllerInterface* facade = Facade();
+  if (!facade) co_return;
+  facade->SetCameraIntrinsics(imageWidth, imageHeight, newFx, newFy, newCx, newCy);
   StartPositioning();
 }
 
@@ -149,7 +160,9 @@ void AREngineFrontEnd::ShowContent() {
   if (content && !content->activeSelf()) content->SetActive(true);
 }
 
-void AREngineFrontEnd::OnPauseResumeVPAS() { mVPASPaused = PauseOrResumeVPAS(*Facade(), mVPASPaused); }
+void AREngineFrontEnd::OnPauseResumeVPAS() {
+  if (VPASControllerInterface* facade = Facade()) mVPASPaused = PauseOrResumeVPAS(*facade, mVPASPaused);
+}
 
 void AREngineFrontEnd::OnModelBtnClick() {
   if (GameObject* model = ARContentDefault.Get()) model->SetActive(!model->activeSelf());

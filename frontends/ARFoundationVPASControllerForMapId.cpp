@@ -15,6 +15,7 @@
 namespace pel {
 namespace {
 
+/// Null once the application quits.
 VPASControllerInterface* Facade() { return VPASControllerInterface::Instance(); }
 
 const char* ResolutionName(ScreenResolution r) {
@@ -121,7 +122,7 @@ Routine ARFoundationFrontEnd::IntrinsicsRoutine() {
   ARDebugBAR::Log("config index: " + std::to_string(choice.index));
   mCameraManager->SetCurrentConfiguration(choice.index);
   while (!IsTracking) {
-    ARDebugBAR::Log("ARSession.state: " + std::to_string(mCameraManager->sessionState()));
+    ARDebugBAR::Log("ARSession.state: " + ARFrameworkDevice::SessionStateName(mCameraManager->sessionState()));
     co_await WaitNextFrame{};
   }
   ARCameraIntrinsics k;
@@ -131,8 +132,10 @@ Routine ARFoundationFrontEnd::IntrinsicsRoutine() {
   mResolutionX = k.resolution.x, mResolutionY = k.resolution.y;
   mFocalLengthX = k.focalLength.x, mFocalLengthY = k.focalLength.y;
   mPrincipalPointX = k.principalPoint.x, mPrincipalPointY = k.principalPoint.y;
-  Facade()->SetCameraIntrinsics(mResolutionX, mResolutionY, mFocalLengthX, mFocalLengthY, mPrincipalPointX,
-                                mPrincipalPointY);
+  VPASControllerInterface* facade = Facade();
+  if (!facade) co_return;
+  facade->SetCameraIntrinsics(mResolutionX, mResolutionY, mFocalLengthX, mFocalLengthY, mPrincipalPointX,
+                              mPrincipalPointY);
   StartPositioning();
   World::Get().application().SetTargetFrameRate(60);
   mTrackingStarted = true;
@@ -155,8 +158,10 @@ void ARFoundationFrontEnd::OnBeforeRender() {
   KeepPose(pose, flipped);
   // Most frames are not sent (the library paces its requests): those keep the last image and
   // hand over only the pose, so nothing is acquired, copied or turned for them.
-  if (!Facade()->FrameWanted()) {
-    Facade()->TrackFrame(mWorld2CameraArray, true);
+  VPASControllerInterface* facade = Facade();
+  if (!facade) return;
+  if (!facade->FrameWanted()) {
+    facade->TrackFrame(mWorld2CameraArray, true);
     return;
   }
   ARCpuImage image;
@@ -176,8 +181,8 @@ void ARFoundationFrontEnd::OnBeforeRender() {
     ARDebugBAR::LogError("the camera image could not be converted to one channel");
     return;
   }
-  Facade()->SetCameraImageForAlgo(yPlane, image.width, image.height);
-  Facade()->TrackFrame(mWorld2CameraArray, true);
+  facade->SetCameraImageForAlgo(yPlane, image.width, image.height);
+  facade->TrackFrame(mWorld2CameraArray, true);
 }
 
 void ARFoundationFrontEnd::CountFrame() {
@@ -195,7 +200,9 @@ void ARFoundationFrontEnd::ShowContent() {
   if (content && !content->activeSelf()) content->SetActive(true);
 }
 
-void ARFoundationFrontEnd::OnPauseResumeVPAS() { mVPASPaused = PauseOrResumeVPAS(*Facade(), mVPASPaused); }
+void ARFoundationFrontEnd::OnPauseResumeVPAS() {
+  if (VPASControllerInterface* facade = Facade()) mVPASPaused = PauseOrResumeVPAS(*facade, mVPASPaused);
+}
 
 void ARFoundationFrontEnd::OnModelBtnClick() {
   if (GameObject* model = ARContentDefault.Get()) model->SetActive(!model->activeSelf());

@@ -25,6 +25,18 @@ bool ParsePoint(const std::string& text, Vec2& out) {
   return true;
 }
 
+/// Comma-separated numbers, as many as `out` holds.
+template <size_t N>
+bool ParseNumbers(const std::string& text, std::array<double, N>& out) {
+  size_t from = 0;
+  for (size_t i = 0; i < N; ++i) {
+    const size_t comma = i + 1 < N ? text.find(',', from) : text.size();
+    if (comma == std::string::npos || !ParseNumber(text.substr(from, comma - from), out[i])) return false;
+    from = comma + 1;
+  }
+  return true;
+}
+
 /// Applies one option that takes a value; the error names it when the value is unsound.
 void Apply(const std::string& option, const std::string& value, DesktopOptions& o) {
   if (option == "--backend") {
@@ -44,6 +56,17 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
   } else if (option == "--positioning") {
     if (value != "vps" && value != "simulated") o.error = "--positioning takes \"vps\" or \"simulated\"";
     o.positioning = value == "simulated" ? DesktopOptions::Positioning::Simulated : DesktopOptions::Positioning::Vps;
+  } else if (option == "--localiser") {
+    if (value != "test") o.error = "--localiser takes \"test\"";
+    o.localiser = value;
+  } else if (option == "--offset") {
+    std::array<double, 4> offset{};
+    if (!ParseNumbers(value, offset)) o.error = "--offset needs X,Y,Z,YAW (metres and degrees)";
+    o.offset = offset;
+  } else if (option == "--drift") {
+    if (!ParseNumbers(value, o.drift) || o.drift[0] < 0 || o.drift[0] > 100 || o.drift[1] < 0 || o.drift[1] > 360) {
+      o.error = "--drift needs PERCENT,DEGREES (of the distance walked, of heading a minute), 0 or more";
+    }
   } else if (ApplyVpsOption(option, value, o.vps, o.error)) {
   } else if (option == "--seconds") {
     if (!ParseNumber(value, o.seconds) || o.seconds <= 0) o.error = "--seconds needs a positive number";
@@ -133,6 +156,7 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.error.empty()) o.error = CheckVpsAddress(o.vps);
+  if (o.error.empty() && o.offset && !o.vps.host.empty()) o.error = "--offset sets the in-process pelorin-vps's localiser";
   // A person at the window decides when the run ends.
   if (o.window && !bounded) o.seconds = kWindowSeconds;
   return o;
@@ -161,6 +185,11 @@ std::string DesktopUsage() {
       "                   the in-process pelorin-vps's ports as above, or free ones\n"
       "  --vps-ports S,M,L\n"
       "                   its three ports (positioning, map-id lookup, log collector) one by one\n"
+      "  --localiser test the in-process pelorin-vps's localiser (default test): it answers each\n"
+      "                   frame from its tracking pose and where the tracking frame lies in the map\n"
+      "  --offset X,Y,Z,YAW\n"
+      "                   where that is (map frame: metres, y down, and degrees about the vertical),\n"
+      "                   given once; default: where the phone's tracking starts, taken once\n"
       "  --seconds N      bound the run's wall-clock time (default 120)\n"
       "  --scenario FILE  a JSON list of steps run in order after loading (below)\n"
       "  --report FILE    write the run's report as JSON\n"
@@ -180,6 +209,8 @@ std::string DesktopUsage() {
       "  --window         a window to watch and drive the run: arrows/WASD walk and turn, a drag\n"
       "                   with the right mouse button looks, a click taps, Escape is the back key;\n"
       "                   the run ends when it closes (bound: --seconds, default a day)\n"
+      "  --drift P,D      the phone's tracking drifts by P % of the distance walked and D degrees of\n"
+      "                   heading a minute (default 1,0.5; 0,0: none)\n"
       "  --sensor-noise S the phone camera's read-out noise in gray levels (default 2; 0: none)\n"
       "  --sensor-exposure MS\n"
       "                   each camera frame's exposure: the image smears by the camera's motion in\n"

@@ -1,5 +1,6 @@
 #pragma once
 // The command line of pelorin-desktop.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,14 @@ struct DesktopOptions {
   /// The positioning server: pelorin-vps in-process (on its default ports unless moved) or
   /// another one.
   VpsAddress vps;
+  /// The in-process pelorin-vps's localiser: "test" answers a frame from its tracking pose and
+  /// the offset where the phone's tracking frame lies in the map frame.
+  std::string localiser = "test";
+  /// That offset, given once (--offset X,Y,Z,YAW); unset: where the phone's tracking starts.
+  std::optional<std::array<double, 4>> offset;
+  /// The simulated phone's tracking drift: percent of the distance walked, degrees of heading a
+  /// minute (--drift P,D).
+  std::array<double, 2> drift{1, 0.5};
   /// Wall-clock bound of the whole run.
   double seconds = 120;
   std::string scenarioFile;

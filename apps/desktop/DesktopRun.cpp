@@ -112,7 +112,13 @@ class Session {
         steps_(std::move(steps)) {
     if (options.positioning != DesktopOptions::Positioning::Vps) return;
     if (renderer_) camera_ = std::make_unique<PhoneCamera>(world, *renderer_, floor_, options.sensor, options.seed);
-    positioning_ = std::make_unique<PhonePositioning>(world, timeline_, vps, camera_.get());
+    std::optional<vps_server::TrackingOffset> offset;
+    if (options.offset) offset = vps_server::TrackingOffset{(*options.offset)[0], (*options.offset)[1], (*options.offset)[2], (*options.offset)[3]};
+    SimulatedARDeviceOptions phone;
+    phone.driftPercentOfDistance = static_cast<float>(options.drift[0]);
+    phone.driftDegreesPerMinute = static_cast<float>(options.drift[1]);
+    phone.driftSeed = options.seed;
+    positioning_ = std::make_unique<PhonePositioning>(world, timeline_, vps, offset, camera_.get(), phone);
     user_.cameraFollows = false;
   }
 

@@ -9,6 +9,9 @@
 #include "core/GameMgr.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
+#include "ui/UIMgr.h"
+#include "ui/UITipsBase.h"
 #include "positioning/engine/VPASControllerInterface.h"
 #include "servers/positioning/TestLocaliser.h"
 
@@ -33,6 +36,22 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+/// The tips the traveller sees now, with their texts: "; tips UISignalTips, ...".
+std::string ShownTips() {
+  UIMgr* ui = UIMgr::Instance();
+  Transform* tips = ui ? ui->transform().Find("Canvas/UI/UITipsMgr") : nullptr;
+  std::string shown;
+  for (int i = 0; tips && i < tips->childCount(); ++i) {
+    GameObject* tip = tips->GetChild(i)->gameObject();
+    if (!tip->activeInHierarchy()) continue;
+    shown += (shown.empty() ? "; tips " : ", ") + tip->name();
+    const UITipsBase* base = tip->GetComponent<UITipsBase>();
+    const Text* content = base ? base->m_ContentText.Get() : nullptr;
+    if (content && !content->text.empty()) shown += " \"" + content->text + "\"";
+  }
+  return shown;
+}
+
 }  // namespace
 
 bool InProcessVps::Start(const std::array<int, 3>& ports, std::string& error) {
@@ -51,8 +70,25 @@ InProcessVps::~InProcessVps() {
 }
 
 PhonePositioning::PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer,
-                                   PhoneCamera* camera)
-    : world_(world), timeline_(timeline), server_(localServer), camera_(camera) {}
+                                   std::optional<vps_server::TrackingOffset> offset, PhoneCamera* camera,
+                                   SimulatedARDeviceOptions phone)
+    : world_(world), timeline_(timeline), server_(localServer), camera_(camera), phone_(std::move(phone)) {
+  if (!server_ || !offset) return;
+  server_->localiser().SetOffset(*offset);
+  offsetSet_ = true;
+}
+
+void PhonePositioning::OffsetAtStart() {
+  if (!server_ || offsetSet_ || device_->sessionState() != ARFrameworkDevice::kSessionTracking) return;
+  // Once, as a phone's tracking starts: the drift that follows is the phone's to be corrected for.
+  const vps_server::TrackingOffset offset = LocaliserOffset(device_->mapFromTracking());
+  server_->localiser().SetOffset(offset);
+  offsetSet_ = true;
+  char text[128];
+  std::snprintf(text, sizeof text, "the test localiser's offset: (%.2f, %.2f, %.2f), %.1f degrees", offset.x, offset.y,
+                offset.z, offset.yawDegrees);
+  timeline_.Add(text);
+}
 
 PhonePositioning::~PhonePositioning() {
   if (device_ && ARDevices::Of(world_).framework == device_.get()) ARDevices::Of(world_) = ARDevices(world_);
@@ -60,7 +96,7 @@ PhonePositioning::~PhonePositioning() {
 
 void PhonePositioning::Attach(std::function<ARPose()> truth) {
   if (device_) return;
-  device_ = std::make_unique<SimulatedARDevice>(world_, std::move(truth));
+  device_ = std::make_unique<SimulatedARDevice>(world_, std::move(truth), phone_);
   device_->SetTracking(tracking_);
   ARDevices& devices = ARDevices::Of(world_);
   devices.framework = device_.get();
@@ -81,7 +117,7 @@ void PhonePositioning::SetTracking(bool on) {
 void PhonePositioning::AfterFrame() {
   if (!device_) return;
   if (camera_) camera_->AfterFrame(*device_, device_->truePose());
-  if (server_) server_->localiser().SetOffset(LocaliserOffset(device_->mapFromTracking()));
+  OffsetAtStart();
   auto* facade = GameObject::FindObjectOfType<VPASControllerInterface>();
   Camera* content = Camera::main();
   if (facade && content && tracking_ && facade->GetVPASTrackStatus()) {
@@ -97,13 +133,30 @@ void PhonePositioning::AfterFrame() {
   }
   const GameMgr* game = GameMgr::Instance();
   const int signal = game ? game->signalIndex : 0;
-  if (signal > lastSignal_ && summary_.located) {
-    char text[96];
-    std::snprintf(text, sizeof text, "signal %d (position error %.1f cm)", signal, errors_.back() * 100);
-    timeline_.Add(text);
-  }
+  if (game && summary_.located) TellLocateState(*game);
   lastSignal_ = signal;
   summary_.signalMax = std::max(summary_.signalMax, signal);
+}
+
+void PhonePositioning::TellLocateState(const GameMgr& game) {
+  char text[128];
+  const double silent = world_.time().time() - game.m_locateTime;
+  if (!game.m_hasLocated && wasLocated_) {
+    std::snprintf(text, sizeof text, "location lost (no fix for %.1f s)", silent);
+    timeline_.Add(text + ShownTips());
+  } else if (game.m_hasLocated && !wasLocated_ && lost_) {
+    std::snprintf(text, sizeof text, "located again (position error %.1f cm)", errors_.empty() ? 0 : errors_.back() * 100);
+    timeline_.Add(text);
+  }
+  if (game.signalIndex > lastSignal_) {
+    std::snprintf(text, sizeof text, "signal %d (position error %.1f cm)", game.signalIndex, errors_.back() * 100);
+    timeline_.Add(text);
+  } else if (game.signalIndex < lastSignal_ && game.m_hasLocated) {
+    std::snprintf(text, sizeof text, "signal %d (no fix for %.1f s)", game.signalIndex, silent);
+    timeline_.Add(text + ShownTips());
+  }
+  lost_ = lost_ || (wasLocated_ && !game.m_hasLocated);
+  wasLocated_ = game.m_hasLocated;
 }
 
 LocateSummary PhonePositioning::Summary() const {

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "servers/positioning/VpsServer.h"
 
 namespace pel {
+class GameMgr;
 class World;
 }
 
@@ -45,30 +47,44 @@ struct LocateSummary {
 
 class PhonePositioning {
  public:
-  /// `localServer` (may be null) is told where the phone's tracking frame lies; `camera` (may be
-  /// null: a synthetic picture) takes the phone's camera images.
-  PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer, PhoneCamera* camera);
+  /// `localServer` (may be null) is told once where the phone's tracking frame lies: `offset`,
+  /// else where the tracking starts; `camera` (may be null: a synthetic picture) takes the
+  /// phone's camera images.
+  PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer,
+                   std::optional<vps_server::TrackingOffset> offset, PhoneCamera* camera,
+                   SimulatedARDeviceOptions phone = {});
   ~PhonePositioning();
 
   /// Makes the phone once the user stands on the floor; `truth` is where it really is.
   void Attach(std::function<ARPose()> truth);
   /// The phone's tracking on or off (the scenario's "locate" step).
   void SetTracking(bool on);
-  /// Run after each frame: the localiser's offset, the fix, its error against the truth.
+  /// Run after each frame: the fix, its error against the truth, the locate state.
   void AfterFrame();
   bool located() const { return summary_.located; }
   LocateSummary Summary() const;
 
  private:
+  /// The locate state's changes on the timeline: the signal rising with fixes, falling without
+  /// them, the location lost and found again, with the tips shown.
+  void TellLocateState(const GameMgr& game);
+
   World& world_;
   Timeline& timeline_;
+  /// Sets the local server's offset once the phone tracks, when none was given.
+  void OffsetAtStart();
+
   vps_server::VpsServer* server_;
+  bool offsetSet_ = false;
   PhoneCamera* camera_;
+  SimulatedARDeviceOptions phone_;
   std::unique_ptr<SimulatedARDevice> device_;
   bool tracking_ = true;
   LocateSummary summary_;
   std::vector<double> errors_;
   int lastSignal_ = 0;
+  bool wasLocated_ = false;
+  bool lost_ = false;
 };
 
 }  // namespace pel::desktop

@@ -153,11 +153,18 @@ class TapStep : public ScenarioStep {
       // The phone is pointed at what is tapped, tilted down to a guide on the floor as well.
       if (!aiming_) heldPitch_ = c.user.pitch();
       aiming_ = true;
-      if (!c.user.AimAt(aim, FrameSeconds(c))) return StepState::Running;
+      if (!facing_ && !c.user.AimAt(aim, FrameSeconds(c))) return StepState::Running;
+      facing_ = true;
       // A positioned camera follows the turn on the next frames.
       if (++settled_ < kSettleFrames) return StepState::Running;
       c.user.FollowWithCamera();
       Camera* camera = Camera::main();
+      // Then, as a person does, the phone is turned until the screen shows it in the middle:
+      // the positioning may put it off where it really stands.
+      if (camera && centring_++ < kCentringFrames && !c.user.CentreOnScreen(aim, camera->transform(), FrameSeconds(c))) {
+        settled_ = kSettleFrames - 1;
+        return StepState::Running;
+      }
       const Vec3 screen = camera ? camera->WorldToScreenPoint(aim) : Vec3(-1);
       if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > static_cast<float>(camera->pixelWidth()) ||
           screen.y > static_cast<float>(camera->pixelHeight())) {
@@ -174,9 +181,12 @@ class TapStep : public ScenarioStep {
 
  private:
   static constexpr int kSettleFrames = 3;
+  static constexpr int kCentringFrames = 120;
   std::string name_;
   bool aimed_ = false;
   bool aiming_ = false;
+  bool facing_ = false;
+  int centring_ = 0;
   float heldPitch_ = 0;
   int settled_ = 0;
   Vec2 at_{0, 0};

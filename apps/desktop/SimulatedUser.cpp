@@ -109,6 +109,18 @@ bool SimulatedUser::AimAt(Vec3 point, float seconds) {
   return facing && std::fabs(goal - pitch_) < 2;
 }
 
+bool SimulatedUser::CentreOnScreen(Vec3 point, const Transform& shown, float seconds) {
+  NavMeshAgent* agent = agent_.Get();
+  if (!agent) return false;
+  const Vec3 local = glm::inverse(shown.rotation()) * (point - shown.position());
+  const float right = glm::degrees(std::atan2(local.x, local.z));
+  const float down = glm::degrees(std::atan2(-local.y, glm::length(Vec2(local.x, local.z))));
+  if (std::fabs(right) < 2 && std::fabs(down) < 2) return true;
+  const float heading = Yaw(agent->transform().rotation() * vec3::forward);
+  TurnTo(heading + right, std::clamp(pitch_ + down, -kPitchLimit, kPitchLimit), kTurnSpeed, seconds);
+  return false;
+}
+
 void SimulatedUser::SetPitch(float degrees) { pitch_ = std::clamp(degrees, -kPitchLimit, kPitchLimit); }
 
 Vec3 SimulatedUser::position() const {

@@ -41,6 +41,9 @@ class SimulatedUser {
   bool TurnTo(float heading, float pitch, float degreesPerSecond, float seconds);
   /// As TurnTowards, also tilting the phone up or down towards `point` (within the limit).
   bool AimAt(Vec3 point, float seconds);
+  /// Turns and tilts so that `point` shows in the middle of `shown` (the phone's screen, where
+  /// the positioning puts the content): true once within 2 degrees of it.
+  bool CentreOnScreen(Vec3 point, const Transform& shown, float seconds);
   /// The phone held tilted down by `degrees` (negative: up), within the limit; 0 holds it level.
   /// It stays so, walking too, until something tilts it again.
   void SetPitch(float degrees);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -42,6 +43,9 @@ struct ARCpuImage {
 class ARFrameworkDevice {
  public:
   static constexpr int kSessionTracking = 7;
+  /// A session state's name, for log lines: 0 none, 1 unsupported, 2 checking availability,
+  /// 3 needs install, 4 installing, 5 ready, 6 initializing, 7 tracking.
+  static std::string SessionStateName(int state);
 
   virtual ~ARFrameworkDevice() = default;
   virtual std::vector<ARCameraConfiguration> configurations() const = 0;

@@ -18,7 +18,11 @@ float HeadingOf(Quat rotation) {
 }  // namespace
 
 SimulatedARDevice::SimulatedARDevice(World& world, std::function<ARPose()> truth, SimulatedARDeviceOptions options)
-    : world_(world), truth_(std::move(truth)), options_(std::move(options)), startTime_(world.time().time()) {
+    : world_(world),
+      truth_(std::move(truth)),
+      options_(std::move(options)),
+      startTime_(world.time().time()),
+      driftRandom_(options_.driftSeed) {
   frameService_ = world_.AddFrameService([this] { Sync(); });
 }
 
@@ -32,16 +36,30 @@ void SimulatedARDevice::Sync() {
     origin_ = glm::translate(Mat4(1.0f), start.position) * Yaw(HeadingOf(start.rotation));
     lastPosition_ = start.position;
     lastTime_ = now;
+    driftDirection_ = NextDriftDirection();
     started_ = true;
     SetTracking(tracking_);
     return;
   }
   const Vec3 position = truth_().position;
-  const Vec3 step = Vec3(glm::inverse(origin_) * Vec4(position - lastPosition_, 0));
-  driftShift_ += step * (options_.driftPercentOfDistance / 100.0f);
+  // The error grows with every metre walked, whichever way, in a direction of its own for each
+  // stretch: a walk back or round a loop does not undo it.
+  const float step = glm::length(position - lastPosition_);
+  driftShift_ += driftDirection_ * (step * options_.driftPercentOfDistance / 100.0f);
+  walkedInStretch_ += step;
+  if (walkedInStretch_ >= kDriftStretchMetres) {
+    walkedInStretch_ = 0;
+    driftDirection_ = NextDriftDirection();
+  }
   driftDegrees_ += static_cast<float>((now - *lastTime_) / 60.0) * options_.driftDegreesPerMinute;
   lastPosition_ = position;
   lastTime_ = now;
+}
+
+Vec3 SimulatedARDevice::NextDriftDirection() {
+  std::uniform_real_distribution<float> turn(0, 360);
+  const float degrees = turn(driftRandom_);
+  return Vec3(std::sin(glm::radians(degrees)), 0, std::cos(glm::radians(degrees)));
 }
 
 void SimulatedARDevice::SetTracking(bool on) {

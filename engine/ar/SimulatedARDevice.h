@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "engine/ar/ARDevices.h"
@@ -14,9 +15,12 @@
 namespace pel {
 
 struct SimulatedARDeviceOptions {
-  /// Tracking drift: share of the distance walked, and heading per minute.
+  /// Tracking drift: share of the distance walked (each stretch of kDriftStretchMetres in a
+  /// direction of its own, drawn from `driftSeed`, so walking back does not undo it), and
+  /// heading per minute.
   float driftPercentOfDistance = 1;
   float driftDegreesPerMinute = 0.5f;
+  uint32_t driftSeed = 1;
   /// The session starts tracking this long after the device is made.
   double startSeconds = 0.5;
   /// The camera configurations, largest first; intrinsics scale with the chosen one.
@@ -33,6 +37,7 @@ struct SimulatedARDeviceOptions {
 class SimulatedARDevice : public ARFrameworkDevice, public AREngineDevice {
  public:
   static constexpr int kSessionInitializing = 6;
+  static constexpr float kDriftStretchMetres = 5;
 
   /// Fills a width x height gray image seen from the camera's true pose.
   using ImageSource = std::function<void(const ARPose& truth, uint8_t* gray, int width, int height)>;
@@ -79,6 +84,9 @@ class SimulatedARDevice : public ARFrameworkDevice, public AREngineDevice {
   static void SyntheticImage(const ARPose& truth, uint8_t* gray, int width, int height);
 
  private:
+  /// A level direction at random, for the next stretch of drift.
+  Vec3 NextDriftDirection();
+
   World& world_;
   std::function<ARPose()> truth_;
   SimulatedARDeviceOptions options_;
@@ -95,6 +103,9 @@ class SimulatedARDevice : public ARFrameworkDevice, public AREngineDevice {
   Mat4 origin_{1.0f};
   /// The drift: a shift and a turn about the vertical, in the tracking frame.
   Vec3 driftShift_{0};
+  Vec3 driftDirection_{0, 0, 1};
+  float walkedInStretch_ = 0;
+  std::mt19937 driftRandom_;
   float driftDegrees_ = 0;
   std::vector<uint8_t> preview_;
   std::vector<uint8_t> cpuImage_;

@@ -25,6 +25,12 @@ class HostBridge {
   /// Calls a static method of a named host Java class with string arguments.
   virtual void CallJava(const std::string& className, const std::string& method,
                         const std::vector<std::string>& args) = 0;
+  /// The same for a method that answers true or false; false where the host cannot answer.
+  virtual bool CallJavaForBoolean(const std::string& className, const std::string& method,
+                                  const std::vector<std::string>& args) {
+    CallJava(className, method, args);
+    return false;
+  }
 
   /// Runtime permissions such as "android.permission.CAMERA".
   virtual bool HasPermission(const std::string& /*permission*/) const { return true; }

@@ -56,6 +56,9 @@ typedef struct pelorin_host_callbacks {
   void (*toast)(void* user, const char* message);
   /* A static method of a named host Java class; args is a JSON array of strings. */
   void (*java_call)(void* user, const char* class_name, const char* method, const char* args_json);
+  /* The same for a method answering a boolean: non-zero for true. NULL: such calls go through
+   * java_call and count as false. */
+  int (*java_call_boolean)(void* user, const char* class_name, const char* method, const char* args_json);
 } pelorin_host_callbacks;
 
 /* Creates the module; NULL when one exists already or a setting is invalid (logged). */

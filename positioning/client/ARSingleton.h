@@ -11,7 +11,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "engine/core/Debug.h"
+#include "positioning/engine/ARDebugBAR.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -32,7 +32,7 @@ class ARSingleton : public Behaviour<T> {
   static T* Instance() {
     State& state = World::Get().Service<State>();
     if (state.quitting) {
-      Debug::LogWarning("[Singleton] Instance '" + SingletonTypeName<T>() +
+      ARDebugBAR::LogWarning("[Singleton] Instance '" + SingletonTypeName<T>() +
                         "' already destroyed on application quit. Won't create again - returning null.");
       return nullptr;
     }
@@ -42,7 +42,7 @@ class ARSingleton : public Behaviour<T> {
   }
   static T* Create() { return Instance(); }
 
-  void OnDestroy() override { Debug::Log(SingletonTypeName<T>() + " is destroyed"); }
+  void OnDestroy() override { ARDebugBAR::Log(SingletonTypeName<T>() + " is destroyed"); }
 
  private:
   struct State {
@@ -60,7 +60,7 @@ class ARSingleton : public Behaviour<T> {
   static T* Take() {
     std::vector<T*> found = GameObject::FindObjectsOfType<T>();
     if (found.size() > 1) {
-      Debug::LogWarning(
+      ARDebugBAR::LogWarning(
           "[Singleton] Something went really wrong  - there should never be more than 1 singleton! Reopening the "
           "scene might fix it.");
       return found.front();
@@ -70,11 +70,11 @@ class ARSingleton : public Behaviour<T> {
       GameObject* holder = GameObject::Create(name);
       T* made = holder->AddComponent<T>();
       GameObject::DontDestroyOnLoad(holder);
-      Debug::Log("[Singleton] An instance of " + SingletonTypeName<T>() + " is needed in the scene, so '" + name +
+      ARDebugBAR::Log("[Singleton] An instance of " + SingletonTypeName<T>() + " is needed in the scene, so '" + name +
                  "' was created with DontDestroyOnLoad.");
       return made;
     }
-    Debug::Log("[Singleton] Using instance already created: " + found.front()->gameObject()->name());
+    ARDebugBAR::Log("[Singleton] Using instance already created: " + found.front()->gameObject()->name());
     return found.front();
   }
 };

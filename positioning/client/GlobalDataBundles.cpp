@@ -5,7 +5,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "engine/core/Debug.h"
+#include "positioning/engine/ARDebugBAR.h"
 #include "engine/core/World.h"
 #include "engine/host/HostBridge.h"
 #include "engine/render/Camera.h"
@@ -108,7 +108,7 @@ int64_t GlobalDataBundles::GetTimeStamp(bool bflag) {
 std::optional<std::vector<Mat4>> GlobalDataBundles::ReadPoseInFile(const std::string& filePath) {
   std::ifstream in(filePath);
   if (!in) {
-    Debug::LogError("ReadPoseInFile: cannot read " + filePath);
+    ARDebugBAR::LogError("ReadPoseInFile: cannot read " + filePath);
     return std::nullopt;
   }
   std::vector<Mat4> poses;
@@ -117,7 +117,7 @@ std::optional<std::vector<Mat4>> GlobalDataBundles::ReadPoseInFile(const std::st
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::optional<Mat4> pose = PoseOfLine(SplitAtSpaces(line));
     if (!pose) {
-      Debug::LogError("ReadPoseInFile: line " + std::to_string(poses.size() + 1) + " of " + filePath +
+      ARDebugBAR::LogError("ReadPoseInFile: line " + std::to_string(poses.size() + 1) + " of " + filePath +
                       " holds a value that is not a number");
       return std::nullopt;
     }

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "engine/core/Debug.h"
+#include "positioning/engine/ARDebugBAR.h"
 #include "engine/core/World.h"
 #include "positioning/client/ARConfigKey.h"
 #include "positioning/client/GlobalDataBundles.h"
@@ -26,10 +26,10 @@ Routine Post(HttpRequest request, bool withBytes, HttpTaskUtility::Callback call
   const HttpResponse& response = **answer;
   ServerCallback result;
   if (IsFailure(response)) {
-    Debug::Log("request error: " + url);
+    ARDebugBAR::Log("request error: " + url);
     result = {ServerCallbackType::Failed, ErrorText(response), {}};
   } else {
-    Debug::Log("request success");
+    ARDebugBAR::Log("request success");
     result.Content = response.text();
     if (withBytes) result.Data.assign(response.body.begin(), response.body.end());
   }
@@ -59,13 +59,13 @@ std::optional<std::vector<float>> CameraValues(const std::string& camera) {
     float value = 0;
     auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (number.empty() || error != std::errc() || end != number.data() + number.size()) {
-      Debug::LogError("CaptureCameraIntrinsics: \"" + piece + "\" is not a number");
+      ARDebugBAR::LogError("CaptureCameraIntrinsics: \"" + piece + "\" is not a number");
       return std::nullopt;
     }
     values.push_back(value);
   }
   if (values.size() < 6) {
-    Debug::LogError("CaptureCameraIntrinsics: the camera text has fewer than six values");
+    ARDebugBAR::LogError("CaptureCameraIntrinsics: the camera text has fewer than six values");
     return std::nullopt;
   }
   return values;
@@ -92,7 +92,7 @@ Routine HttpTaskUtility::WebRequestPost(std::string url, std::vector<uint8_t> by
 }
 
 std::string HttpTaskUtility::MD5ParamsFromMap(const SignParameters& parameters, const std::string& salt) {
-  for (const auto& [key, value] : parameters) Debug::Log("request map: " + key + ":" + SignText(value));
+  for (const auto& [key, value] : parameters) ARDebugBAR::Log("request map: " + key + ":" + SignText(value));
   return SignatureDigest(parameters, salt);
 }
 
@@ -101,24 +101,24 @@ void HttpTaskUtility::DestroySessionForOpenMap() {
   SignParameters signed_{{ARConfigKey::gArVpsSessionId, GlobalDataBundles::gSessionId}, {ARConfigKey::gArVpsTimestamp, ms}};
   if (GlobalDataBundles::gAppId != -1) signed_[HttpConstants::gHttpAppId] = int64_t{GlobalDataBundles::gAppId};
   const std::string sign = UpperSign(MD5ParamsFromMap(signed_, ARConfigKey::gArVpsSaltFigure()));
-  Debug::Log("Destroy session: DestroySessionThread");
+  ARDebugBAR::Log("Destroy session: DestroySessionThread");
   const std::string body = SignedJson({{ARConfigKey::gArVpsSessionId, GlobalDataBundles::gSessionId},
                                        {HttpConstants::gHttpAppId, 0},
                                        {ARConfigKey::gArVpsTimestamp, ms}},
                                       sign);
-  Debug::Log("Destroy session url: " + GlobalDataBundles::gVpasDestroySessionUrl);
-  Debug::Log("Destroy session json: " + body);
+  ARDebugBAR::Log("Destroy session url: " + GlobalDataBundles::gVpasDestroySessionUrl);
+  ARDebugBAR::Log("Destroy session json: " + body);
   HttpRequest request =
       PostRequest(GlobalDataBundles::gVpasDestroySessionUrl, body, "application/json", "application/json", 0);
-  Debug::Log("Destroy session config");
-  Debug::Log("Destroy session response");
+  ARDebugBAR::Log("Destroy session config");
+  ARDebugBAR::Log("Destroy session response");
   const HttpResponse response = HttpClient::SendBlocking(std::move(request), kReleaseTimeoutMs);
   if (response.networkError) {
-    Debug::LogError("Destroy session failed: " + response.error);
+    ARDebugBAR::LogError("Destroy session failed: " + response.error);
     return;
   }
-  Debug::Log("Destroy session get response");
-  Debug::Log("Destroy session: DestroySessionToServerForOpenMap = " + response.text());
+  ARDebugBAR::Log("Destroy session get response");
+  ARDebugBAR::Log("Destroy session: DestroySessionToServerForOpenMap = " + response.text());
 }
 
 void HttpTaskUtility::DestroySession(const std::string& session) {
@@ -126,7 +126,7 @@ void HttpTaskUtility::DestroySession(const std::string& session) {
                               "application/json",
                               [](const ServerCallback& answer) {
                                 if (answer.CallbackType == ServerCallbackType::Failed) {
-                                  Debug::LogError("DestroySession: " + answer.Content);
+                                  ARDebugBAR::LogError("DestroySession: " + answer.Content);
                                 }
                               },
                               0));
@@ -139,7 +139,7 @@ Routine HttpTaskUtility::GetCameraIntrinsics(std::function<void()> call) {
       ARConfigKey::gArVpsSaltFigure()));
   const std::string body =
       SignedJson({{ARConfigKey::gPhoneType, GlobalDataBundles::gPhoneType}, {ARConfigKey::gArVpsTimestamp, ms}}, sign);
-  Debug::Log("jsonStrForCameraIntinsics = " + body);
+  ARDebugBAR::Log("jsonStrForCameraIntinsics = " + body);
   const bool skip = GlobalDataBundles::gUseCustomCameraIntrinsics || CurrentVpasBinding() == VpasBinding::Desktop;
   if (skip) {
     mFinishGetCameraIntrinsics = true;
@@ -148,7 +148,7 @@ Routine HttpTaskUtility::GetCameraIntrinsics(std::function<void()> call) {
                                 "application/json", [this](const ServerCallback& a) { OnCameraIntrinsics(a); },
                                 kRequestTimeoutSeconds));
   }
-  Debug::Log(std::string("jsonStrForCameraIntinsics = ") + (mFinishGetCameraIntrinsics ? "True" : "False"));
+  ARDebugBAR::Log(std::string("jsonStrForCameraIntinsics = ") + (mFinishGetCameraIntrinsics ? "True" : "False"));
   WaitUntil finished{[this] { return mFinishGetCameraIntrinsics; }};
   co_await finished;
   if (call) call();
@@ -156,21 +156,21 @@ Routine HttpTaskUtility::GetCameraIntrinsics(std::function<void()> call) {
 
 void HttpTaskUtility::OnCameraIntrinsics(const ServerCallback& answer) {
   if (answer.CallbackType == ServerCallbackType::Failed) {
-    Debug::LogError(answer.Content);
+    ARDebugBAR::LogError(answer.Content);
     mFinishGetCameraIntrinsics = true;
     return;
   }
-  Debug::Log("CaptureCameraIntrinsics = " + answer.Content);
+  ARDebugBAR::Log("CaptureCameraIntrinsics = " + answer.Content);
   std::string error;
   std::optional<JsonValue> root = JsonValue::Parse(answer.Content, &error);
   if (!root) {
-    Debug::LogError("CaptureCameraIntrinsics: the answer is not JSON: " + error);
+    ARDebugBAR::LogError("CaptureCameraIntrinsics: the answer is not JSON: " + error);
     return;
   }
   if (const JsonValue* data = root->Find("data")) {
     const JsonValue* camera = data->Find("camera");
     if (!camera || camera->kind() != JsonValue::Kind::String) {
-      Debug::LogError("CaptureCameraIntrinsics: the answer has no \"data\" -> \"camera\" text");
+      ARDebugBAR::LogError("CaptureCameraIntrinsics: the answer has no \"data\" -> \"camera\" text");
       return;
     }
     std::optional<std::vector<float>> values = CameraValues(camera->asString());
@@ -188,15 +188,15 @@ void HttpTaskUtility::UploadErrorCode(int32_t errCode, const std::string& errMsg
   const std::string code = std::to_string(errCode), time = std::to_string(s);
   const std::string sign = UpperSign(MD5ParamsFromMap(
       {{"err_code", code}, {"err_msg", errMsg}, {"fr", "Unity_Open"}, {"timestamp", time}}, ARConfigKey::gArVpsSaltFigure()));
-  Debug::Log("sign: " + sign);
+  ARDebugBAR::Log("sign: " + sign);
   HttpFields form = {{"fr", "Unity_Open"}, {"timestamp", time}, {"err_code", code}, {"err_msg", errMsg}, {"sign", sign}};
   StartRoutine(WebRequestPost(GlobalDataBundles::gVpasUploadErrorCodeUrl, std::move(form),
                               "application/x-www-form-urlencoded", "",
                               [](const ServerCallback& answer) {
                                 if (answer.CallbackType == ServerCallbackType::Failed) {
-                                  Debug::LogError("upload error code error: " + answer.Content);
+                                  ARDebugBAR::LogError("upload error code error: " + answer.Content);
                                 } else {
-                                  Debug::Log("upload error code successful: " + answer.Content);
+                                  ARDebugBAR::Log("upload error code successful: " + answer.Content);
                                 }
                               },
                               kRequestTimeoutSeconds));

@@ -68,6 +68,12 @@ class HttpTaskUtility : public ARSingleton<HttpTaskUtility> {
 
   void OnDestroy() override;
 
+  /// A server that has forgotten the session (it answers its uploads 404, as after a restart)
+  /// gets the session asked for anew, at most this often: the pause doubles up to the longest
+  /// while no upload is answered.
+  static constexpr double kFirstRenewalPause = 3;
+  static constexpr double kLongestRenewalPause = 30;
+
   bool mFinishGetCameraIntrinsics = false;
   bool mCreateMapIdSuccess = false;
   std::optional<pel::VPASLocEventHandler> VPASLocEventHandler;
@@ -88,6 +94,16 @@ class HttpTaskUtility : public ARSingleton<HttpTaskUtility> {
   void OnMapIdLookup(const ServerCallback& answer);
   void OnCameraIntrinsics(const ServerCallback& answer);
   void HandLocationAnswer(const std::string& answer);
+  /// After an upload in the session (`status` 0 for no answer): a 404 asks for the session anew,
+  /// paced; an answer resets the pace.
+  void AfterSessionUpload(int status);
+  /// Remembers how the session was asked for, so that it can be asked for again.
+  void RememberSession(std::function<void()> ask) { mRenewSession = std::move(ask); }
+
+  std::function<void()> mRenewSession;
+  /// By the world's clock.
+  double mNextRenewal = 0;
+  double mRenewalPause = kFirstRenewalPause;
 };
 
 }  // namespace pel

@@ -1,5 +1,8 @@
 // The session calls of the positioning server client.
-#include "engine/core/Debug.h"
+#include <algorithm>
+
+#include "positioning/engine/ARDebugBAR.h"
+#include "engine/core/World.h"
 #include "positioning/client/ARConfigKey.h"
 #include "positioning/client/GlobalDataBundles.h"
 #include "positioning/client/HttpConstants.h"
@@ -19,7 +22,7 @@ const std::string& Salt() { return ARConfigKey::gArVpsSaltFigure(); }
 std::optional<std::string> SessionIdOf(const std::string& answer) {
   std::optional<JsonValue> id = DataMember(answer, ARConfigKey::gArVpsSessionId, "session");
   if (id && id->kind() != JsonValue::Kind::String) {
-    Debug::LogError("session: \"data\" -> \"session_id\" is not a string");
+    ARDebugBAR::LogError("session: \"data\" -> \"session_id\" is not a string");
     return std::nullopt;
   }
   if (!id) return std::nullopt;
@@ -27,9 +30,9 @@ std::optional<std::string> SessionIdOf(const std::string& answer) {
 }
 
 void LogSession(const std::string& id, const char* numberedLine) {
-  if (numberedLine) Debug::Log(numberedLine + id);
-  Debug::Log("Form upload complete!");
-  Debug::Log("session length = ----> " + std::to_string(id.size()));
+  if (numberedLine) ARDebugBAR::Log(numberedLine + id);
+  ARDebugBAR::Log("Form upload complete!");
+  ARDebugBAR::Log("session length = ----> " + std::to_string(id.size()));
 }
 
 }  // namespace
@@ -37,6 +40,7 @@ void LogSession(const std::string& id, const char* numberedLine) {
 bool HttpTaskUtility::CreateLocateSessionSuccess() const { return GlobalDataBundles::gIfCreateSessionSuccess; }
 
 void HttpTaskUtility::CreateSession(int32_t arkey, double lat, double lng) {
+  RememberSession([this, arkey, lat, lng] { CreateSession(arkey, lat, lng); });
   const int64_t ms = GlobalDataBundles::GetTimeStamp(false);
   const std::string sign = UpperSign(MD5ParamsFromMap({{HttpConstants::gHttpAppId, int64_t{6}},
                                                        {ARConfigKey::gArKey, int64_t{arkey}},
@@ -53,6 +57,7 @@ void HttpTaskUtility::CreateSession(int32_t arkey, double lat, double lng) {
 }
 
 void HttpTaskUtility::CreateSession(const std::string& phoneType, double lat, double lng) {
+  RememberSession([this, phoneType, lat, lng] { CreateSession(phoneType, lat, lng); });
   const int64_t ms = GlobalDataBundles::GetTimeStamp(false);
   const std::string sign = UpperSign(MD5ParamsFromMap({{ARConfigKey::gPhoneType, phoneType},
                                                        {ARConfigKey::gArVpsGpsLat, lat},
@@ -73,11 +78,11 @@ Routine HttpTaskUtility::SessionRoutine(std::string body) {
   co_await post;
   if (!answer->has_value()) co_return;
   if ((*answer)->CallbackType == ServerCallbackType::Failed) {
-    Debug::LogError("--------------------- errororororororo");
-    Debug::LogError((*answer)->Content);
+    ARDebugBAR::LogError("--------------------- errororororororo");
+    ARDebugBAR::LogError((*answer)->Content);
     co_return;
   }
-  Debug::Log((*answer)->Content);
+  ARDebugBAR::Log((*answer)->Content);
   std::optional<std::string> id = SessionIdOf((*answer)->Content);
   if (!id) co_return;
   GlobalDataBundles::gSessionId = *id;
@@ -86,7 +91,19 @@ Routine HttpTaskUtility::SessionRoutine(std::string body) {
   GlobalDataBundles::gIfCreateSessionSuccess = true;
 }
 
+void HttpTaskUtility::AfterSessionUpload(int status) {
+  const double now = World::Get().time().time();
+  if (status >= 200 && status < 300) mRenewalPause = kFirstRenewalPause;
+  if (status != 404 || !mRenewSession || now < mNextRenewal) return;
+  ARDebugBAR::LogError("the positioning server does not know the session " + GlobalDataBundles::gSessionId +
+                  "; asking for a new one");
+  mNextRenewal = now + mRenewalPause;
+  mRenewalPause = std::min(mRenewalPause * 2, kLongestRenewalPause);
+  mRenewSession();
+}
+
 void HttpTaskUtility::CreateSessionWithMapId(int32_t mapId, int32_t poiId, int32_t appId) {
+  RememberSession([this, mapId, poiId, appId] { CreateSessionWithMapId(mapId, poiId, appId); });
   const int64_t ms = GlobalDataBundles::GetTimeStamp(false);
   const std::string sign = UpperSign(MD5ParamsFromMap({{HttpConstants::gHttpAppId, int64_t{appId}},
                                                        {ARConfigKey::gMapId, int64_t{mapId}},
@@ -110,12 +127,12 @@ void HttpTaskUtility::OnMapIdSession(const ServerCallback& answer) {
     UploadErrorCode(static_cast<int32_t>(TRACKINGSTATUS::NOSESSION), "NOSESSION");
   };
   if (answer.CallbackType == ServerCallbackType::Failed) {
-    Debug::LogError("--------------------- errororororororo");
-    Debug::LogError(answer.Content);
+    ARDebugBAR::LogError("--------------------- errororororororo");
+    ARDebugBAR::LogError(answer.Content);
     noSession();
     return;
   }
-  Debug::Log("call back content: " + answer.Content);
+  ARDebugBAR::Log("call back content: " + answer.Content);
   std::optional<std::string> id = SessionIdOf(answer.Content);
   if (!id) return;
   GlobalDataBundles::gSessionId = *id;
@@ -129,17 +146,18 @@ void HttpTaskUtility::OnMapIdSession(const ServerCallback& answer) {
   GlobalDataBundles::gIfCreateSessionSuccess = true;
 }
 
-void HttpTaskUtility::CreateSessionForOpenMap(int32_t resourceDataId, int32_t projectId, double /*lat*/,
-                                              double /*lng*/, const std::string& phoneType) {
+void HttpTaskUtility::CreateSessionForOpenMap(int32_t resourceDataId, int32_t projectId, double lat, double lng,
+                                              const std::string& phoneType) {
+  RememberSession([=, this] { CreateSessionForOpenMap(resourceDataId, projectId, lat, lng, phoneType); });
   const int64_t ms = GlobalDataBundles::GetTimeStamp(false);
   const int64_t s = GlobalDataBundles::GetTimeStamp(true);
-  Debug::LogError("GenMD5StringForMapId " + std::to_string(resourceDataId) + ":" + std::to_string(projectId));
+  ARDebugBAR::LogError("GenMD5StringForMapId " + std::to_string(resourceDataId) + ":" + std::to_string(projectId));
   const std::string sign = UpperSign(MD5ParamsFromMap({{ARConfigKey::gProjectId, int64_t{projectId}},
                                                        {ARConfigKey::gResourceDataId, int64_t{resourceDataId}},
                                                        {ARConfigKey::gArVpsTimestamp, s}},
                                                       ARConfigKey::gArPoiIdSaltFigure()));
-  Debug::Log("final md5Str = " + sign);
-  Debug::LogError("MAPID URL = " + GlobalDataBundles::gVpasGenMapIdUrl);
+  ARDebugBAR::Log("final md5Str = " + sign);
+  ARDebugBAR::LogError("MAPID URL = " + GlobalDataBundles::gVpasGenMapIdUrl);
   HttpFields form = {{ARConfigKey::gResourceDataId, std::to_string(resourceDataId)},
                      {ARConfigKey::gProjectId, std::to_string(projectId)},
                      {ARConfigKey::gArVpsTimestamp, std::to_string(s)},
@@ -151,16 +169,16 @@ void HttpTaskUtility::CreateSessionForOpenMap(int32_t resourceDataId, int32_t pr
 
 void HttpTaskUtility::OnMapIdLookup(const ServerCallback& answer) {
   if (answer.CallbackType == ServerCallbackType::Failed) {
-    Debug::LogError(answer.Content);
+    ARDebugBAR::LogError(answer.Content);
     GlobalDataBundles::gVPASState.MapId = TRACKINGSTATUS::NOMAPID;
     UploadErrorCode(static_cast<int32_t>(TRACKINGSTATUS::NOMAPID), "NOMAPID");
     return;
   }
-  Debug::Log("GetMapIdFromServer result = " + answer.Content);
+  ARDebugBAR::Log("GetMapIdFromServer result = " + answer.Content);
   std::optional<JsonValue> mapId = DataMember(answer.Content, ARConfigKey::gPoiId, "GetMapIdFromServer");
   if (!mapId) return;
   if (mapId->kind() != JsonValue::Kind::Integer || mapId->asInteger() < INT32_MIN || mapId->asInteger() > INT32_MAX) {
-    Debug::LogError("GetMapIdFromServer: \"data\" -> \"poi_id\" is not a 32-bit integer");
+    ARDebugBAR::LogError("GetMapIdFromServer: \"data\" -> \"poi_id\" is not a 32-bit integer");
     return;
   }
   GlobalDataBundles::gMapId = static_cast<int32_t>(mapId->asInteger());
@@ -174,7 +192,7 @@ Routine HttpTaskUtility::OpenMapSessionRoutine(int64_t ms, std::string phoneType
   const int64_t mapId = GlobalDataBundles::gMapId;
   const std::string sign = UpperSign(MD5ParamsFromMap(
       {{ARConfigKey::gPhoneType, phoneType}, {ARConfigKey::gPoiId, mapId}, {ARConfigKey::gArVpsTimestamp, ms}}, Salt()));
-  Debug::LogError("CreateSessionURL = " + GlobalDataBundles::gVpasCreateSessionUrl);
+  ARDebugBAR::LogError("CreateSessionURL = " + GlobalDataBundles::gVpasCreateSessionUrl);
   const std::string body = SignedJson(
       Members{{ARConfigKey::gPoiId, mapId}, {ARConfigKey::gPhoneType, phoneType}, {ARConfigKey::gArVpsTimestamp, ms}},
       sign);
@@ -185,12 +203,12 @@ Routine HttpTaskUtility::OpenMapSessionRoutine(int64_t ms, std::string phoneType
 
 void HttpTaskUtility::OnOpenMapSession(const ServerCallback& answer) {
   if (answer.CallbackType == ServerCallbackType::Failed) {
-    Debug::LogError(answer.Content);
+    ARDebugBAR::LogError(answer.Content);
     GlobalDataBundles::gVPASState.Session = TRACKINGSTATUS::NOSESSION;
     UploadErrorCode(static_cast<int32_t>(TRACKINGSTATUS::NOSESSION), "NOSESSION");
     return;
   }
-  Debug::Log("callback content: " + answer.Content);
+  ARDebugBAR::Log("callback content: " + answer.Content);
   std::optional<std::string> id = SessionIdOf(answer.Content);
   if (!id) return;
   GlobalDataBundles::gSessionId = *id;

@@ -2,13 +2,14 @@
 // frame exchange.
 #include <cstring>
 
-#include "engine/core/Debug.h"
+#include "positioning/engine/ARDebugBAR.h"
 #include "engine/core/World.h"
 #include "positioning/client/GlobalDataBundles.h"
 #include "positioning/client/HttpTaskUtility.h"
 #include "positioning/client/ServerAnswer.h"
 #include "positioning/client/VPASBundleData.h"
 #include "positioning/client/VpasBinding.h"
+#include "positioning/engine/VPASNumbers.h"
 
 namespace pel {
 namespace {
@@ -23,8 +24,14 @@ std::vector<uint8_t> Copy(const uint8_t* buffer, int32_t size) {
   return buffer && size > 0 ? std::vector<uint8_t>(buffer, buffer + size) : std::vector<uint8_t>();
 }
 
-/// Posts the bytes as protocol buffers; the answer, or none (logged) when the upload failed.
-Routine PostProtobuf(std::string url, std::vector<uint8_t> bytes, std::shared_ptr<std::optional<HttpResponse>> answer) {
+/// The outcome of an upload: its answer, or none (logged) when it failed, with the HTTP status.
+struct Upload {
+  std::optional<HttpResponse> answer;
+  int status = 0;
+};
+
+/// Posts the bytes as protocol buffers.
+Routine PostProtobuf(std::string url, std::vector<uint8_t> bytes, std::shared_ptr<Upload> upload) {
   HttpRequest request;
   request.method = "POST";
   request.url = std::move(url);
@@ -32,12 +39,13 @@ Routine PostProtobuf(std::string url, std::vector<uint8_t> bytes, std::shared_pt
   request.headers = {{"Content-Type", "application/protobuf"}};
   request.timeoutMs = kUploadTimeoutMs;
   auto arrived = std::make_shared<bool>(false);
-  HttpClient::Of(World::Get()).Send(std::move(request), [answer, arrived](const HttpResponse& r) {
+  HttpClient::Of(World::Get()).Send(std::move(request), [upload, arrived](const HttpResponse& r) {
     *arrived = true;
+    upload->status = r.networkError ? 0 : r.status;
     if (IsFailure(r)) {
-      Debug::LogError(ErrorText(r));
+      ARDebugBAR::LogError(ErrorText(r));
     } else {
-      *answer = r;
+      upload->answer = r;
     }
   });
   WaitUntil done{[arrived] { return *arrived; }};
@@ -67,54 +75,56 @@ VPASResultDataList DecodeThroughBinding(const std::string& answer, int32_t track
 }  // namespace
 
 void HttpTaskUtility::TrackFrameInServer(const uint8_t* buffer, int32_t trackID, int32_t size) {
-  Debug::Log(" ----> trackFrameInServer " + std::to_string(trackID) + ":" + std::to_string(size));
+  ARDebugBAR::Log(" ----> trackFrameInServer " + std::to_string(trackID) + ":" + std::to_string(size));
   std::vector<uint8_t> copy = Copy(buffer, size);
   if (HttpTaskUtility* client = Instance()) client->StartRoutine(client->TrackFrameRoutine(std::move(copy), trackID));
 }
 
 void HttpTaskUtility::GetLocationInServer(const uint8_t* buffer, int32_t size) {
-  Debug::Log(" ----> GetLocationInServer " + std::to_string(size));
+  ARDebugBAR::Log(" ----> GetLocationInServer " + std::to_string(size));
   std::vector<uint8_t> copy = Copy(buffer, size);
   if (HttpTaskUtility* client = Instance()) client->StartRoutine(client->LocationRoutine(std::move(copy)));
 }
 
 void HttpTaskUtility::GetLocationInServer2(const uint8_t* buffer, int32_t size) {
-  Debug::Log(" ----> GetLocationInServer2 " + std::to_string(size));
+  ARDebugBAR::Log(" ----> GetLocationInServer2 " + std::to_string(size));
   std::vector<uint8_t> copy = Copy(buffer, size);
   if (HttpTaskUtility* client = Instance()) client->StartRoutine(client->LocationRoutine(std::move(copy)));
 }
 
 Routine HttpTaskUtility::TrackFrameRoutine(std::vector<uint8_t> request, int32_t trackID) {
   const std::string url = GlobalDataBundles::gVpasTrackFrameUrl;
-  auto answer = std::make_shared<std::optional<HttpResponse>>();
-  Routine post = PostProtobuf(url, std::move(request), answer);
-  Debug::Log("GlobalDataBundles.VpasTrackFrameUrl = " + url + ";trackID = " + std::to_string(trackID));
+  auto upload = std::make_shared<Upload>();
+  Routine post = PostProtobuf(url, std::move(request), upload);
+  ARDebugBAR::Log("GlobalDataBundles.VpasTrackFrameUrl = " + url + ";trackID = " + std::to_string(trackID));
   co_await post;
-  if (!answer->has_value()) co_return;
-  const HttpResponse& response = **answer;
-  Debug::Log("trackFrame server return Header = " + HeaderLines(response));
-  Debug::Log("trackFrame data length = " + std::to_string(response.body.size()) +
+  AfterSessionUpload(upload->status);
+  if (!upload->answer) co_return;
+  const HttpResponse& response = *upload->answer;
+  ARDebugBAR::Log("trackFrame server return Header = " + HeaderLines(response));
+  ARDebugBAR::Log("trackFrame data length = " + std::to_string(response.body.size()) +
              " get pbbuffer from server = " + response.text());
   DecodeThroughBinding(response.body, trackID);
-  Debug::Log("Form upload complete!");
+  ARDebugBAR::Log("Form upload complete!");
 }
 
 Routine HttpTaskUtility::LocationRoutine(std::vector<uint8_t> request) {
   WaitUntil session{[this] { return CreateLocateSessionSuccess(); }};
   co_await session;
-  Debug::Log("GetLocationData");
+  ARDebugBAR::Log("GetLocationData");
   const std::string url = GlobalDataBundles::gVpasGetLocationUrl;
-  auto answer = std::make_shared<std::optional<HttpResponse>>();
-  Routine post = PostProtobuf(url, std::move(request), answer);
-  Debug::Log("GlobalDataBundles.VpasGetLocationUrl = " + url);
+  auto upload = std::make_shared<Upload>();
+  Routine post = PostProtobuf(url, std::move(request), upload);
+  ARDebugBAR::Log("GlobalDataBundles.VpasGetLocationUrl = " + url);
   co_await post;
-  if (!answer->has_value()) co_return;
-  const HttpResponse& response = **answer;
-  Debug::Log("GetLocationData server return Header = " + HeaderLines(response));
-  Debug::Log("GetLocationData data length = " + std::to_string(response.body.size()) +
+  AfterSessionUpload(upload->status);
+  if (!upload->answer) co_return;
+  const HttpResponse& response = *upload->answer;
+  ARDebugBAR::Log("GetLocationData server return Header = " + HeaderLines(response));
+  ARDebugBAR::Log("GetLocationData data length = " + std::to_string(response.body.size()) +
              " get pbbuffer from server = " + response.text());
   HandLocationAnswer(response.body);
-  Debug::Log("GetLocationData Form upload complete!");
+  ARDebugBAR::Log("GetLocationData Form upload complete!");
 }
 
 void HttpTaskUtility::HandLocationAnswer(const std::string& answer) {
@@ -126,7 +136,7 @@ void HttpTaskUtility::HandLocationAnswer(const std::string& answer) {
   if (CurrentVpasBinding() == VpasBinding::Desktop) {
     maps = get_location_data2(bytes, length);
     const std::string tags = Text(maps.MapTag, maps.MapTagSize), sessions = Text(maps.SessionId, maps.SessionIdSize);
-    Debug::Log("vPASLocationDataList size = " + std::to_string(maps.Num) + ":" + tags + ":" + sessions + ":" +
+    ARDebugBAR::Log("vPASLocationDataList size = " + std::to_string(maps.Num) + ":" + tags + ":" + sessions + ":" +
                std::to_string(maps.MapTagSize));
     mapTags = SplitAtSeparator(tags);
     for (std::string& id : SplitAtSeparator(sessions)) GlobalDataBundles::gAllLocMapSessionIds.push_back(std::move(id));
@@ -137,16 +147,16 @@ void HttpTaskUtility::HandLocationAnswer(const std::string& answer) {
   if (results.Num <= 0 || !results.Pose || !results.Status) return;
   const std::vector<int32_t> statuses(results.Status, results.Status + results.Num);
   const std::vector<float> poses(results.Pose, results.Pose + static_cast<size_t>(results.Num) * 12);
-  Debug::LogError("vPASResultDataList size = " + std::to_string(results.Num));
+  ARDebugBAR::LogError("vPASResultDataList size = " + std::to_string(results.Num));
   const std::string tag = Text(results.MapTag, results.MapTagSize);
-  Debug::Log("Get MapTag = " + tag + ":" + std::to_string(results.MapTagSize));
+  ARDebugBAR::Log("Get MapTag = " + tag + ":" + std::to_string(results.MapTagSize));
   const Mat4& y = GlobalDataBundles::gInvertYM;
   for (int i = 0; i < results.Num; ++i) {
     const float* p = poses.data() + 12 * i;
-    Debug::LogError("vPASResultDataList vpasStatus " + std::to_string(i) + ":" + std::to_string(statuses[i]));
+    ARDebugBAR::LogError("vPASResultDataList vpasStatus " + std::to_string(i) + ":" + std::to_string(statuses[i]));
     std::string values;
-    for (int v = 0; v < 12; ++v) values += ":" + std::to_string(p[v]);
-    Debug::LogError("vPASResultDataList vpasPose " + std::to_string(i) + values);
+    for (int v = 0; v < 12; ++v) values += ":" + VPASNumber(p[v]);
+    ARDebugBAR::LogError("vPASResultDataList vpasPose " + std::to_string(i) + values);
     const Mat4 r(Vec4(p[0], p[1], p[2], 0), Vec4(p[3], p[4], p[5], 0), Vec4(p[6], p[7], p[8], 0), Vec4(0, 0, 0, 1));
     const Vec4 t(p[9], p[10], p[11], 0);
     if (!VPASLocEventHandler) continue;
@@ -169,19 +179,19 @@ void HttpTaskUtility::GetParsedVPSPBData(const ParsedVPSPbData& parsedVPSData) {
 
 Routine HttpTaskUtility::ClientDecodingRoutine(std::vector<uint8_t> request,
                                                std::function<void(const ParsedVPSPbData&)> result) {
-  Debug::Log("run trackFrame2");
-  auto answer = std::make_shared<std::optional<HttpResponse>>();
-  Routine post = PostProtobuf(GlobalDataBundles::gVpasTrackFrameUrl, std::move(request), answer);
+  ARDebugBAR::Log("run trackFrame2");
+  auto upload = std::make_shared<Upload>();
+  Routine post = PostProtobuf(GlobalDataBundles::gVpasTrackFrameUrl, std::move(request), upload);
   co_await post;
-  if (!answer->has_value()) co_return;
-  const HttpResponse& response = **answer;
-  Debug::Log("trackFrame server return Header = " + HeaderLines(response));
+  if (!upload->answer) co_return;
+  const HttpResponse& response = *upload->answer;
+  ARDebugBAR::Log("trackFrame server return Header = " + HeaderLines(response));
   VPASBundleData* decoder = VPASBundleData::Instance();
   if (!decoder) co_return;
   const ParsedVPSPbData parsed = decoder->PBDecode(reinterpret_cast<const uint8_t*>(response.body.data()),
                                                    static_cast<int32_t>(response.body.size()));
   if (result) result(parsed);
-  Debug::Log("Form upload complete!");
+  ARDebugBAR::Log("Form upload complete!");
 }
 
 }  // namespace pel

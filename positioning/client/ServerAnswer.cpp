@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/core/Debug.h"
+#include "positioning/engine/ARDebugBAR.h"
 #include "positioning/client/GlobalDataBundles.h"
 #include "positioning/client/VpasBinding.h"
 #include "vpasplugin/vpasplugin.h"
@@ -25,13 +25,13 @@ std::optional<JsonValue> DataMember(const std::string& answer, const std::string
   std::string error;
   std::optional<JsonValue> root = JsonValue::Parse(answer, &error);
   if (!root) {
-    Debug::LogError(call + ": the answer is not JSON: " + error);
+    ARDebugBAR::LogError(call + ": the answer is not JSON: " + error);
     return std::nullopt;
   }
   const JsonValue* data = root->Find("data");
   const JsonValue* member = data ? data->Find(key) : nullptr;
   if (!member) {
-    Debug::LogError(call + ": the answer has no \"data\" -> \"" + key + "\"");
+    ARDebugBAR::LogError(call + ": the answer has no \"data\" -> \"" + key + "\"");
     return std::nullopt;
   }
   return *member;

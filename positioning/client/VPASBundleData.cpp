@@ -3,18 +3,19 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/Debug.h"
+#include "positioning/engine/ARDebugBAR.h"
 #include "positioning/client/GlobalDataBundles.h"
 #include "positioning/client/HttpTaskUtility.h"
 #include "positioning/client/VpasBinding.h"
+#include "positioning/engine/VPASNumbers.h"
 
 namespace pel {
 
 ParsedVPSPbData VPASBundleData::PBEncode(const VPASRequestData& vpsRequestData, const DeviceData& deviceData) {
-  Debug::Log("pbEncode -----> " + std::to_string(vpsRequestData.FrameId) + ":" + std::to_string(vpsRequestData.Timestamp));
+  ARDebugBAR::Log("pbEncode -----> " + std::to_string(vpsRequestData.FrameId) + ":" + VPASNumber(vpsRequestData.Timestamp));
   PbBuffer buffer{};
   if (CurrentVpasBinding() != VpasBinding::None) buffer = pb_encode(vpsRequestData, deviceData);
-  Debug::Log("pbEncode buffer length = " + std::to_string(buffer.PbBufferLength));
+  ARDebugBAR::Log("pbEncode buffer length = " + std::to_string(buffer.PbBufferLength));
   std::vector<uint8_t> copy;
   if (buffer.PbBufferData && buffer.PbBufferLength > 0) {
     copy.assign(buffer.PbBufferData, buffer.PbBufferData + buffer.PbBufferLength);
@@ -30,10 +31,10 @@ ParsedVPSPbData VPASBundleData::PBDecode(const uint8_t* value, int32_t length) {
   if (decoded) {
     if (parsed.VPSPose) std::copy(parsed.VPSPose, parsed.VPSPose + 12, mVpsPoseReturn.begin());
     if (parsed.TrackerPose) std::copy(parsed.TrackerPose, parsed.TrackerPose + 12, mTrackerPose.begin());
-    Debug::Log("pbDecode parsedVPSData = " + std::to_string(parsed.Scale) + ":" + std::to_string(parsed.VPSStatus) + ":" +
-               std::to_string(parsed.FrameId) + ":" + std::to_string(mVpsPoseReturn[0]) + ":" +
-               std::to_string(mVpsPoseReturn[1]) + ":" + std::to_string(mTrackerPose[0]) + ":" +
-               std::to_string(mTrackerPose[1]));
+    ARDebugBAR::Log("pbDecode parsedVPSData = " + VPASNumber(parsed.Scale) + ":" + std::to_string(parsed.VPSStatus) + ":" +
+               std::to_string(parsed.FrameId) + ":" + VPASNumber(mVpsPoseReturn[0]) + ":" +
+               VPASNumber(mVpsPoseReturn[1]) + ":" + VPASNumber(mTrackerPose[0]) + ":" +
+               VPASNumber(mTrackerPose[1]));
   } else {
     parsed.VPSStatus = 0;
   }

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Debug.h"
+#include "positioning/engine/ARDebugBAR.h"
 #include "positioning/client/GlobalDataBundles.h"
 #include "positioning/client/VPASBundleData.h"
+#include "positioning/engine/VPASNumbers.h"
 
 namespace pel {
 
@@ -17,7 +18,7 @@ bool VPASBundleDataController::InitDataBundle(int32_t width, int32_t height) {
   mRawHeight = height;
   mSession = GlobalDataBundles::gSessionId;
   const auto& k = GlobalDataBundles::gCameraIntrinsics;
-  Debug::Log("GlobalDataBundles.CameraIntrinsics = " + std::to_string(k[0]) + ":" + std::to_string(k[2]));
+  ARDebugBAR::Log("GlobalDataBundles.CameraIntrinsics = " + VPASNumber(k[0]) + ":" + VPASNumber(k[2]));
   VPSRequestData.CameraPose = static_cast<float*>(std::malloc(sizeof mCameraPose));
   if (VPSRequestData.CameraPose) std::memcpy(VPSRequestData.CameraPose, mCameraPose.data(), sizeof mCameraPose);
   VPSRequestData.MethodType = 1;

@@ -1,6 +1,6 @@
 #include "positioning/client/VPASUserData.h"
 
-#include "engine/core/Debug.h"
+#include "positioning/engine/ARDebugBAR.h"
 
 namespace pel::TalvoARInternal {
 
@@ -9,7 +9,7 @@ VPASUserData::VPASUserData(std::string userID, std::string phoneType, std::strin
       m_userID(std::move(userID)),
       m_functionInfo(std::move(functionInfo)),
       m_appVersion(std::move(appVersion)) {
-  Debug::Log("VPASUserData Construct !!!");
+  ARDebugBAR::Log("VPASUserData Construct !!!");
 }
 
 std::string VPASUserData::ToString() const {

@@ -13,7 +13,7 @@ class ARSingleton_Des : public Behaviour<T> {
   static T* Instance() {
     State& state = World::Get().Service<State>();
     if (state.quitting) {
-      Debug::LogWarning("[Singleton] Instance '" + SingletonTypeName<T>() +
+      ARDebugBAR::LogWarning("[Singleton] Instance '" + SingletonTypeName<T>() +
                         "' already destroyed on application quit. Won't create again - returning null.");
       return nullptr;
     }
@@ -28,7 +28,7 @@ class ARSingleton_Des : public Behaviour<T> {
   struct State {
     explicit State(World& world) {
       world.application().AddQuitListener([this] {
-        Debug::Log("ARSingleton_Des OnApplicationQuit");
+        ARDebugBAR::Log("ARSingleton_Des OnApplicationQuit");
         instance.Reset();
         quitting = true;
       });
@@ -41,7 +41,7 @@ class ARSingleton_Des : public Behaviour<T> {
   static T* Take() {
     std::vector<T*> found = GameObject::FindObjectsOfType<T>();
     if (found.size() > 1) {
-      Debug::LogWarning(
+      ARDebugBAR::LogWarning(
           "[Singleton] Something went really wrong  - there should never be more than 1 singleton! Reopening the "
           "scene might fix it.");
       return found.front();
@@ -49,11 +49,11 @@ class ARSingleton_Des : public Behaviour<T> {
     if (found.empty()) {
       const std::string name = "[singleton] " + SingletonTypeName<T>();
       T* made = GameObject::Create(name)->AddComponent<T>();
-      Debug::Log("[Singleton] An instance of " + SingletonTypeName<T>() + " is needed in the scene, so '" + name +
+      ARDebugBAR::Log("[Singleton] An instance of " + SingletonTypeName<T>() + " is needed in the scene, so '" + name +
                  "' was created.");
       return made;
     }
-    Debug::Log("[Singleton] Using instance already created: " + found.front()->gameObject()->name());
+    ARDebugBAR::Log("[Singleton] Using instance already created: " + found.front()->gameObject()->name());
     return found.front();
   }
 };

@@ -12,6 +12,7 @@
 #include "positioning/client/HttpTaskUtility.h"
 #include "positioning/engine/ARDebugBAR.h"
 #include "positioning/engine/ARGlobalDefs.h"
+#include "positioning/engine/VPASNumbers.h"
 #include "vpasplugin/vpasplugin.h"
 
 namespace pel {
@@ -181,7 +182,7 @@ void BaseVPASController::SetCameraIntrinsics(const std::vector<float>& params) {
     ARDebugBAR::LogError("相机内参设置错误，将使用内置默认参数");
     return;
   }
-  ARDebugBAR::Log("camera params = " + std::to_string(params[0]));
+  ARDebugBAR::Log("camera params = " + VPASNumber(params[0]));
   std::copy(params.begin(), params.end(), G::gCameraIntrinsics.begin());
 }
 

@@ -167,6 +167,10 @@ void VPASControllerForMap::TrackFrame(const std::vector<float>& vioPose, bool us
   } else {
     ARDebugBAR::Log("tracking with tracker success!!!");
     ConvertPose(mVpasResult.Pose);
+    if (!mPlausibility.Take(Vec3(CameraTranslationVec4InUnity), World::Get().time().time())) {
+      G::gVPASState.TrackState = TRACKINGSTATUS::TRACKFAILED;
+      VPASTrackStatus = false;
+    }
   }
   if (!PASTrackEventHandler) return;
   if (VPASTrackStatus) {

@@ -12,6 +12,7 @@
 #include "engine/core/Routine.h"
 #include "positioning/client/VPASBundleDataController.h"
 #include "positioning/engine/BaseVPASController.h"
+#include "positioning/engine/FixPlausibility.h"
 #include "vpasplugin/vpasplugin.h"
 
 namespace pel {
@@ -75,6 +76,8 @@ class VPASControllerForMap : public BaseVPASController,
   uint8_t* mOwnedY = nullptr;
   uint8_t* mOwnedUV = nullptr;
   size_t mOwnedSize = 0;
+  /// A pose the phone cannot be at (off the floor, or a jump it cannot have made) is no fix.
+  FixPlausibility mPlausibility;
 };
 
 }  // namespace pel

@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kRead = "android.permission.READ_EXTERNAL_STORAGE";
 constexpr const char* kWrite = "android.permission.WRITE_EXTERNAL_STORAGE";
+/// The host's video plug-in (Android).
+constexpr const char* kVideoManager = "com.talvoar.vpasplugin.VideoManager";
 
 std::optional<int32_t> Integer(const std::string& text) {
   int32_t value = 0;
@@ -140,9 +142,9 @@ Routine VPASControllerForMap::PermissionRoutine(std::string videoPath, std::stri
     MacOSPlugins::Instance()->ShowLog();
     self->mInitARSuccessfully = init_video(videoPath.c_str()) != 0;
   } else if (ARGlobalDefs::IsAndroidPlatform()) {
-    // The host's video plug-in answers through the bridge, which returns nothing.
-    HostOf(World::Get()).CallJava("com.talvoar.vpasplugin.VideoManager", "setVideoPath", {videoPath});
-    self->mInitARSuccessfully = false;
+    HostBridge& host = HostOf(World::Get());
+    host.CallJava(kVideoManager, "setVideoPath", {videoPath});
+    self->mInitARSuccessfully = host.CallJavaForBoolean(kVideoManager, "initVideoManager", {});
   }
   ARDebugBAR::Log("initVideoResult = " + VPASBool(self->mInitARSuccessfully));
   client->StartRoutine(self->StartVideo(videoPath));
@@ -268,8 +270,10 @@ void VPASControllerForMap::InitQuerySystem() {
   } else {
     ReportNoConfig();
   }
-  if (!ARGlobalDefs::IsAndroidPlatform() && !ARGlobalDefs::IsDesktopBinding()) return;
-  sInitQuerySystemResult = init_query_system(width, height, sCameraIntrinsic, nullptr, 3, 2, folder.c_str(), 1, 30);
+  // Elsewhere no native call is made and the result stays -1, which is reported all the same.
+  if (ARGlobalDefs::IsAndroidPlatform() || ARGlobalDefs::IsDesktopBinding()) {
+    sInitQuerySystemResult = init_query_system(width, height, sCameraIntrinsic, nullptr, 3, 2, folder.c_str(), 1, 30);
+  }
   ARDebugBAR::Log("init_query_system result = " + std::to_string(sInitQuerySystemResult));
   if (sInitQuerySystemResult != 0) {
     G::gVPASState.InitQuerySystem = TRACKINGSTATUS::INITQUERYSYSTEMFAILED;

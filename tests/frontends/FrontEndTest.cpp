@@ -103,6 +103,21 @@ class FrontEndTest : public EngineTest {
   std::unique_ptr<SimulatedARDevice> device_;
 };
 
+TEST_F(FrontEndTest, TheHeldBackKeyQuitsTheMakersSceneAndNothingReachesTheGoneFacade) {
+  Phone(ARPose{Vec3(0, 1.5f, 0), Euler(0, 0, 0)});
+  ContentCamera();
+  GameObject::Create("front-end")->AddComponent<AREngineVPASControllerForMapId>();
+  auto run = [this](int frames) {
+    for (int i = 0; i < frames; ++i) world().Tick(0.02);
+  };
+  run(5);
+  world().input().PressKey(Key::Escape);
+  run(3);
+  EXPECT_TRUE(world().application().quitRequested());
+  world().input().ReleaseKey(Key::Escape);
+  run(3);  // frames after the quit hand nothing over either
+}
+
 TEST_F(FrontEndTest, EveryServerAddressFollowsTheMapIdAndTheSettings) {
   struct Case {
     int mapId;

@@ -109,23 +109,57 @@ TEST_F(LibraryTest, GetPoseCarriesTheTrackingPoseIntoTheMapFrame) {
   EXPECT_LT(AngleDegrees(fused, truth), 1e-4);
 }
 
-TEST_F(LibraryTest, AnOutlierFixDoesNotMoveThePose) {
-  ASSERT_EQ(Start(), 0);
-  double t = 0;
-  for (int i = 0; i < 10; ++i, t += 500) {
-    const glm::dmat4 tracking = MakePose(0.3 * i, 0, 0.1 * i, 5 * i);
-    Track(t, tracking);
-    const SentRequest sent = recorded().requests.back();
-    // Fix 6 is 1.5 m and 20 degrees off.
-    const glm::dmat4 error = i == 6 ? MakePose(1.5, 0, 0, 20) : MakePose(0.002 * (i % 3 - 1), 0, 0, 0.05 * (i % 2));
-    Feed(AnswerTo(sent, error * kOffset * tracking * kCameraAxes), sent.trackID);
+TEST_F(LibraryTest, AFixCountsForItsWindowFromWhenItsAnswerCameAndOldFixesLeaveTheEstimate) {
+  ASSERT_EQ(Start("fix_window_ms = 1000\nrequest_interval_ms = 0\nanswer_timeout_ms = 5000\n"), 0);
+  const glm::dmat4 later = MakePose(0.1, 0, 0, 0) * kOffset;
+  Track(0, glm::dmat4(1.0));
+  Track(400, glm::dmat4(1.0));
+  SentRequest sent = recorded().requests.back();
+  Feed(AnswerTo(sent, kOffset * kCameraAxes), sent.trackID);  // answered after the frame at 400 ms
+  struct Case {
+    double timeMs;
+    bool fix;
+  };
+  for (const Case& c : {Case{1400, true}, Case{1401, false}}) {
+    Track(c.timeMs, glm::dmat4(1.0));
+    EXPECT_EQ(get_pose().Status == 0, c.fix) << c.timeMs << " ms: the answer was taken at 400 ms";
   }
-  const glm::dmat4 tracking = MakePose(4, 0, 1, 60);
-  Track(t, tracking);
+  sent = recorded().requests.back();
+  Feed(AnswerTo(sent, later * kCameraAxes), sent.trackID);
+  Track(1402, glm::dmat4(1.0));
+  ASSERT_EQ(get_pose().Status, 0);
   const glm::dmat4 fused = PoseFromColumns(get_pose().Pose);
-  const glm::dmat4 truth = kOffset * tracking * kCameraAxes;
-  EXPECT_LT(glm::length(glm::dvec3(fused[3] - truth[3])), 0.01);
-  EXPECT_LT(AngleDegrees(fused, truth), 0.2);
+  EXPECT_LT(glm::length(glm::dvec3(fused[3] - (later * kCameraAxes)[3])), 1e-6) << "the expired fix takes no part";
+  EXPECT_NE(Start("fix_window_ms = 0\n"), 0);
+}
+
+TEST_F(LibraryTest, AnOutlierFixDoesNotMoveThePoseWhetherItIsOffInPlaceTurnOrBoth) {
+  struct Case {
+    const char* what;
+    glm::dmat4 error;
+  };
+  for (const Case& c : {Case{"1.5 m", MakePose(1.5, 0, 0, 0)}, Case{"20 degrees", MakePose(0, 0, 0, 20)},
+                        Case{"1.5 m and 20 degrees", MakePose(1.5, 0, 0, 20)}}) {
+    SCOPED_TRACE(c.what);
+    reset_lib();
+    ASSERT_EQ(Start(), 0);
+    set_session_id("S", 1);
+    double t = 0;
+    for (int i = 0; i < 10; ++i, t += 500) {
+      const glm::dmat4 tracking = MakePose(0.3 * i, 0, 0.1 * i, 5 * i);
+      Track(t, tracking);
+      const SentRequest sent = recorded().requests.back();
+      // Fix 8 is the outlier, the others a few millimetres and hundredths of a degree off.
+      const glm::dmat4 error = i == 8 ? c.error : MakePose(0.002 * (i % 3 - 1), 0, 0, 0.05 * (i % 2));
+      Feed(AnswerTo(sent, error * kOffset * tracking * kCameraAxes), sent.trackID);
+    }
+    const glm::dmat4 tracking = MakePose(4, 0, 1, 60);
+    Track(t, tracking);
+    const glm::dmat4 fused = PoseFromColumns(get_pose().Pose);
+    const glm::dmat4 truth = kOffset * tracking * kCameraAxes;
+    EXPECT_LT(glm::length(glm::dvec3(fused[3] - truth[3])), 0.01);
+    EXPECT_LT(AngleDegrees(fused, truth), 0.2);
+  }
 }
 
 TEST_F(LibraryTest, BadAnswersChangeNothingAndAreLogged) {

@@ -35,6 +35,7 @@ const std::map<std::string, Setter>& Setters() {
       {"fusion_window", [](LibraryConfig& c, const std::string& v) { return ReadIn(v, 1, 1000, c.fusionWindow); }},
       {"outlier_metres", [](LibraryConfig& c, const std::string& v) { return ReadIn(v, 0.0, 1000.0, c.outlierMetres); }},
       {"outlier_degrees", [](LibraryConfig& c, const std::string& v) { return ReadIn(v, 0.0, 180.0, c.outlierDegrees); }},
+      {"fix_window_ms", [](LibraryConfig& c, const std::string& v) { return ReadIn(v, 1, 600000, c.fixWindowMs); }},
   };
   return setters;
 }

@@ -17,6 +17,9 @@ struct LibraryConfig {
   /// A fix further than this from the window's robust centre is an outlier.
   double outlierMetres = 0.25;
   double outlierDegrees = 3;
+  /// A fix counts this long after its answer was taken, by the frames' time stamps: the pose is
+  /// reported only while the newest fix is this recent, and older fixes leave the estimate.
+  int fixWindowMs = 3000;
 };
 
 /// The settings of a config text; nullopt with `error` naming the line when a line is not

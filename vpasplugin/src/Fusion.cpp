@@ -34,18 +34,24 @@ Fusion::Fusion(int window, double outlierMetres, double outlierDegrees)
       outlierMetres_(outlierMetres),
       outlierRadians_(outlierDegrees * M_PI / 180.0) {}
 
-void Fusion::AddFix(const glm::dmat4& mapPose, const glm::dmat4& trackingPose) {
-  samples_.push_back(mapPose * RigidInverse(trackingPose));
+void Fusion::AddFix(const glm::dmat4& mapPose, const glm::dmat4& trackingPose, double timeMs) {
+  samples_.push_back({mapPose * RigidInverse(trackingPose), timeMs});
   while (samples_.size() > window_) samples_.pop_front();
   Estimate();
+}
+
+void Fusion::Expire(double oldestMs) {
+  const size_t before = samples_.size();
+  while (!samples_.empty() && samples_.front().timeMs < oldestMs) samples_.pop_front();
+  if (!samples_.empty() && samples_.size() != before) Estimate();
 }
 
 void Fusion::Estimate() {
   std::vector<glm::dquat> turns;
   std::vector<glm::dvec3> shifts;
-  for (const glm::dmat4& s : samples_) {
-    turns.push_back(glm::normalize(glm::quat_cast(glm::dmat3(s))));
-    shifts.push_back(glm::dvec3(s[3]));
+  for (const Sample& s : samples_) {
+    turns.push_back(glm::normalize(glm::quat_cast(glm::dmat3(s.mapFromTracking))));
+    shifts.push_back(glm::dvec3(s.mapFromTracking[3]));
   }
   size_t medoid = 0;
   double best = INFINITY;
@@ -71,7 +77,7 @@ void Fusion::Estimate() {
     ++inliers;
   }
   if (inliers == 0) {
-    estimate_ = samples_[medoid];
+    estimate_ = samples_[medoid].mapFromTracking;
     return;
   }
   estimate_ = glm::dmat4(glm::mat3_cast(glm::normalize(turnSum)));

@@ -17,7 +17,10 @@ class Fusion {
  public:
   Fusion(int window, double outlierMetres, double outlierDegrees);
 
-  void AddFix(const glm::dmat4& mapPose, const glm::dmat4& trackingPose);
+  /// A fix taken at `timeMs`.
+  void AddFix(const glm::dmat4& mapPose, const glm::dmat4& trackingPose, double timeMs);
+  /// Drops the fixes taken before `oldestMs`.
+  void Expire(double oldestMs);
   bool HasEstimate() const { return !samples_.empty(); }
   /// Valid once HasEstimate.
   const glm::dmat4& MapFromTracking() const { return estimate_; }
@@ -29,7 +32,11 @@ class Fusion {
   size_t window_;
   double outlierMetres_;
   double outlierRadians_;
-  std::deque<glm::dmat4> samples_;
+  struct Sample {
+    glm::dmat4 mapFromTracking;
+    double timeMs;
+  };
+  std::deque<Sample> samples_;
   glm::dmat4 estimate_{1.0};
 };
 

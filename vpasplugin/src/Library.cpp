@@ -48,6 +48,8 @@ int32_t Library::TrackFrame(const uint8_t* frame, double timeMs, const float* po
   if (!config_) return -1;
   if (!frame || !pose) return -2;
   tracking_ = PoseOfRows(pose);
+  lastFrameMs_ = timeMs;
+  fusion_.Expire(timeMs - config_->fixWindowMs);
   if (awaited_ && timeMs - awaited_->sentMs >= config_->answerTimeoutMs) {
     Log("track_frame_map: request " + std::to_string(awaited_->id) + " unanswered, given up");
     awaited_.reset();
@@ -136,7 +138,7 @@ VPASResultDataList Library::Decode(const uint8_t* bytes, int32_t trackID, int32_
     const glm::dmat4 mapPose = PoseOfColumns(result.pose().values().data());
     ColumnsOfPose(mapPose, resultPoses_.data() + 12 * i);
     // A location answer may position the frame on several maps; the first one is followed.
-    if (!fused) fusion_.AddFix(mapPose * kCameraAxes, request.trackingPose);
+    if (!fused) fusion_.AddFix(mapPose * kCameraAxes, request.trackingPose, lastFrameMs_);
     fused = true;
   }
   if (answer.results_size() > 0) {
@@ -232,6 +234,7 @@ int32_t Library::Reset() {
   awaited_.reset();
   lastSentMs_.reset();
   tracking_.reset();
+  lastFrameMs_ = 0;
   sessionId.clear();
   locationSession_.clear();
   locationDue_ = false;

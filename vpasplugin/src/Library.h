@@ -71,6 +71,8 @@ class Library {
   bool imageNotWanted_ = false;
   int32_t nextId_ = 0;
   std::optional<glm::dmat4> tracking_;
+  /// The newest tracked frame's time stamp: a fix counts from the frame it arrived after.
+  double lastFrameMs_ = 0;
   std::array<double, 12> pose_{};
   std::vector<float> resultPoses_, onlyLocPose_, onlyLocTracker_;
   std::vector<int32_t> resultStatus_;

@@ -183,7 +183,9 @@ TEST_F(DesktopRunTest, TheMappingWalkReachesEveryStopOnTheFloor) {
 }
 
 TEST_F(DesktopRunTest, ANavigationRunLeadsRoundTheCornerToItsDestinationWithTheGuideAhead) {
-  RunResult run = Run({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/navigate.json", "--report", ReportPath()});
+  // The guide and the route are under test, not positioning: the phone's tracking does not drift.
+  RunResult run = Run({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/navigate.json", "--drift", "0,0",
+                       "--report", ReportPath()});
   ASSERT_EQ(run.status, 0) << run.errors;
   const Json navigation = Report()["navigation"];
   EXPECT_EQ(navigation["target"], "东侧洗手间");

@@ -251,6 +251,25 @@ TEST_F(LocateRunTest, TheFramesTheServerReceivesArePicturesOfTheFloorFromThePhon
   EXPECT_GE(compared, 2);
 }
 
+TEST_F(LocateRunTest, AnAnswerFarOffTheFloorIsNotTakenAsAFixAndOneOnItIs) {
+  std::ofstream(dir_ / "wait.json") << R"([{"wait": 5}])";
+  struct Case {
+    const char* offset;
+    bool located;
+  };
+  // The phone's tracking starts at the entrance, (0, 1.55, -9) with y down in the map.
+  for (const Case& c : {Case{"148,-1.55,-9,0", false}, Case{"1,-1.55,-9,0", true}}) {
+    std::vector<std::string> lines;
+    std::string errors;
+    ASSERT_EQ(Run({"--fast", "--port", "0", "--vps-port", "auto", "--offset", c.offset, "--scenario",
+                   (dir_ / "wait.json").string(), "--report", ReportPath()},
+                  lines, errors), 0)
+        << errors;
+    EXPECT_EQ(Report()["located"], c.located) << c.offset;
+    EXPECT_EQ(Report()["signalMax"].get<int>() > 0, c.located) << c.offset;
+  }
+}
+
 TEST_F(LocateRunTest, ATakenPositioningPortIsOneLineAndAFailure) {
   const int holder = socket(AF_INET, SOCK_STREAM, 0);
   const int reuse = 1;

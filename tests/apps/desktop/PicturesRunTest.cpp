@@ -186,7 +186,11 @@ TEST_F(PicturesRunTest, TheLoadedFloorIsPicturedAtEveryEventAndPlannedAtTheEnd) 
 }
 
 TEST_F(PicturesRunTest, AScenarioShowsTheContentTheUserStandsAtAndThePathWalked) {
-  ASSERT_EQ(Run({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/pictures.json", "--pictures", Pictures()}), 0)
+  // The plan's marks are under test: with a phone that does not drift the located camera stays
+  // on the true one.
+  ASSERT_EQ(Run({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/pictures.json", "--drift", "0,0", "--pictures",
+                 Pictures()}),
+            0)
       << errors_;
   const Json report = Report();
   const std::string name = PictureAt(report, "step 3/");

@@ -27,13 +27,15 @@ TEST_F(SimulatedPhoneTest, TrackingStartsAtTheWalksStartAndDriftsAsAPhonesDoes) 
   EXPECT_EQ(changes, 1);
   EXPECT_LT(glm::length(phone.cameraPose().position), 1e-5f) << "the tracking frame starts at the phone";
 
-  // Walk 60 m east (ahead, for the phone) in 60 s.
+  // Walk 60 m east (ahead, for the phone) in 60 s, there and back.
   for (int i = 0; i < 3000; ++i) {
-    truth.position.x += 0.02f;
+    truth.position.x += i < 1500 ? 0.02f : -0.02f;
     world().Tick(0.02);
   }
   const ARPose tracked = phone.cameraPose();
-  EXPECT_NEAR(tracked.position.z, 60 * 1.01f, 0.05f) << "1 % of the distance walked";
+  const float drift = glm::length(tracked.position);
+  EXPECT_GT(drift, 0.05f) << "the walk ends where it began, its drift does not";
+  EXPECT_LE(drift, 0.6f + 1e-3f) << "at most 1 % of the 60 m walked";
   const Vec3 ahead = tracked.rotation * vec3::forward;
   EXPECT_NEAR(glm::degrees(std::atan2(ahead.x, ahead.z)), 0.5f, 0.05f) << "half a degree a minute";
   const Mat4 back = phone.mapFromTracking() * TRS(tracked.position, tracked.rotation, vec3::one);

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "positioning/client/ARSingleton.h"
+#include "positioning/engine/ARDebugBAR.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -14,10 +16,12 @@ class ARSingletonTest : public test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    ARDebugBAR::gIsLog = true;  // as every front-end switches the package's log on
     listener_ = Debug::AddListener([this](const std::string& m, const std::string&, LogType) { lines_.push_back(m); });
   }
   void TearDown() override {
     Debug::RemoveListener(listener_);
+    ARDebugBAR::gIsLog = false;
     WorldTest::TearDown();
   }
   bool Logged(const std::string& text) const {

@@ -1,10 +1,14 @@
 // The frame and location uploads: the native library's requests posted, its answers handed back.
 #include <fstream>
 
+#include <algorithm>
+
+#include "engine/core/Debug.h"
 #include "positioning/client/GlobalDataBundles.h"
 #include "positioning/client/HttpTaskUtility.h"
 #include "positioning/client/VPASBundleData.h"
 #include "positioning/client/VPASBundleDataController.h"
+#include "positioning/engine/ARDebugBAR.h"
 #include "tests/positioning/client/PositioningFixture.h"
 #include "vpas.pb.h"
 
@@ -136,6 +140,58 @@ TEST_F(UploadsTest, AFailedFrameUploadGivesTheLibraryNoAnswer) {
   Track(150);
   RunFor(100);
   EXPECT_EQ(server.BodiesAt("/frame").size(), 1u) << "the request is still awaited";
+}
+
+TEST_F(UploadsTest, AServerThatForgotTheSessionIsAskedForANewOneAtAPacedRate) {
+  ScriptedPeer& server = StartScripted();
+  server.Answer("/session", 200, R"({"code":0,"data":{"session_id":"S2"}})");
+  server.Answer("/lost", 503, "lost", "text/plain");
+  server.Answer("/forgotten", 404, R"({"code":404,"message":"no open session"})");
+  G::gVpasCreateSessionUrl = server.url("/session");
+  G::gVpasTrackFrameUrl = G::gVpasGetLocationUrl = server.url("/lost");
+  HttpTaskUtility::Instance()->CreateSessionWithMapId(120, 109, 0);
+  ASSERT_TRUE(RunUntil([] { return G::gIfCreateSessionSuccess; }));
+  // A frame every tick, by the world's clock; unanswered requests are given up after 2 s.
+  const double start = world_->time().time();
+  auto runUntil = [&](double seconds) {
+    RunUntil([&] {
+      Track(world_->time().time() * 1000);
+      return world_->time().time() >= start + seconds;
+    }, 20000);
+    return server.BodiesAt("/session").size();
+  };
+  EXPECT_EQ(runUntil(3), 1u) << "an upload lost on the way asks for no session";
+  G::gVpasTrackFrameUrl = G::gVpasGetLocationUrl = server.url("/forgotten");
+  // 404s from about 4 s, then every 2 s: a new session at once, then after 3 s, then after 6 s.
+  struct Check {
+    double seconds;
+    size_t sessions;
+  };
+  for (const Check& c : {Check{5, 2}, Check{6.5, 2}, Check{8.5, 3}, Check{13.5, 3}, Check{15, 4}}) {
+    EXPECT_EQ(runUntil(c.seconds), c.sessions) << "at " << c.seconds << " s";
+  }
+  EXPECT_EQ(G::gSessionId, "S2");
+}
+
+TEST_F(UploadsTest, TheClientLogsThroughThePackagesSwitch) {
+  std::vector<std::string> lines;
+  const int listener =
+      Debug::AddListener([&lines](const std::string& line, const std::string&, LogType) { lines.push_back(line); });
+  ScriptedPeer& server = StartScripted();
+  server.Answer("/lost", 503, "lost", "text/plain");
+  G::gVpasTrackFrameUrl = server.url("/lost");
+  set_session_id("S", 1);
+  for (bool on : {false, true}) {
+    ARDebugBAR::gIsLog = on;
+    lines.clear();
+    Track(on ? 5000 : 0);
+    ASSERT_TRUE(RunUntil([&] { return server.BodiesAt("/lost").size() == (on ? 2u : 1u); }));
+    RunFor(50);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(" ----> trackFrameInServer", 0) == 0; }),
+              on ? 1 : 0);
+  }
+  ARDebugBAR::gIsLog = false;
+  Debug::RemoveListener(listener);
 }
 
 struct CallbackRecorder : VPASBundleDataController::IVPASCallback {

@@ -157,6 +157,61 @@ TEST_F(EngineTest, TheUserRecordAndTheDeviceIdentityGoByPlatform) {
   EXPECT_EQ(G::gPhoneType, "") << "a one-word model has no type";
 }
 
+/// A host whose video plug-in answers initVideoManager with `ready`; records the plug-in calls.
+class VideoHost : public HostWithModel {
+ public:
+  explicit VideoHost(bool ready) : HostWithModel("Pixel"), ready_(ready) {}
+  void CallJava(const std::string& className, const std::string& method, const std::vector<std::string>& args) override {
+    calls.push_back(className + "." + method + "(" + (args.empty() ? "" : args[0]) + ")");
+  }
+  bool CallJavaForBoolean(const std::string& className, const std::string& method,
+                          const std::vector<std::string>& args) override {
+    CallJava(className, method, args);
+    return ready_;
+  }
+  std::vector<std::string> calls;
+
+ private:
+  bool ready_;
+};
+
+TEST_F(EngineTest, OnAndroidTheVideoPlugInGetsThePathAndItsReadinessStartsTheEngine) {
+  for (bool ready : {true, false}) {
+    auto host = std::make_shared<VideoHost>(ready);
+    SetHost(world(), host);
+    ARGlobalDefs::gPlatform = ARPlatform::Android;
+    auto* facade = GameObject::Create("facade")->AddComponent<VPASControllerInterface>();
+    facade->SetVPAS(2, 0, 1, 0);
+    facade->InitTalvoVPAS(std::string("/sdcard/walk.mp4"));
+    ASSERT_TRUE(RunUntil([&] { return host->calls.size() == 2; }));
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"com.talvoar.vpasplugin.VideoManager.setVideoPath(/sdcard/walk.mp4)",
+                                                     "com.talvoar.vpasplugin.VideoManager.initVideoManager()"}));
+    RunFor(100);
+    EXPECT_EQ(facade->mBaseVPASController->mInitARSuccessfully, ready);
+    GameObject::Destroy(facade->gameObject());
+    RunFor(50);
+  }
+}
+
+TEST_F(EngineTest, WithoutANativeLibraryTheQuerySystemsResultIsStillRecordedAndReported) {
+  VpsPeer& peer = StartPeer();
+  UsePeer(peer);
+  ARGlobalDefs::gPlatform = ARPlatform::Ios;
+  auto* facade = GameObject::Create("facade")->AddComponent<VPASControllerInterface>();
+  facade->SetVPAS(2, 1, 1, 1);
+  facade->SetCameraIntrinsics(1280, 720, 1000, 1000, 640, 360);
+  facade->InitTalvoVPAS(109, 163);
+  ASSERT_TRUE(RunUntil([] { return G::gVPASState.InitQuerySystem != TRACKINGSTATUS::NONE; }));
+  EXPECT_EQ(G::gVPASState.InitQuerySystem, TRACKINGSTATUS::INITQUERYSYSTEMFAILED);
+  EXPECT_EQ(VPASControllerForMap::sInitQuerySystemResult, -1);
+  EXPECT_TRUE(RunUntil([&] {
+    for (const auto& report : peer.At("/ar-client/log_collector")) {
+      if (report.body.find("err_code=10011&err_msg=INITQUERYSYSTEMFAILED") != std::string::npos) return true;
+    }
+    return false;
+  }));
+}
+
 TEST_F(EngineTest, SettersIgnoreValuesOutsideTheirEnumerations) {
   auto* facade = GameObject::Create("facade")->AddComponent<VPASControllerInterface>();
   facade->SetVPAS(2, 1, 0, 1);

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <regex>
 #include <set>
@@ -111,6 +112,38 @@ TEST_F(VpsServerTest, BadOrStaleSignaturesAreRefusedWith401AndAJsonError) {
   auto unsigned_ = Post("/ar-vps-ui/createsession", R"({"app_id":0,"timestamp":1})");
   EXPECT_EQ(unsigned_->status, 401);
   EXPECT_EQ(Post("/ar-vps-ui/createsession", "{not json")->status, 400);
+}
+
+TEST_F(VpsServerTest, EachCallsTimeStampLiesWithinTheFreshnessOfNowEitherWayInItsOwnUnit) {
+  VpsOptions options;
+  options.freshnessSeconds = 60;
+  Begin(options);
+  // Signed at `offset` seconds from now, in the call's own unit.
+  auto session = [&](double offset) { return CreateSession(kDefaults.salt, NowMs() + static_cast<int64_t>(offset * 1000))->status; };
+  auto lookup = [&](double offset) {
+    const std::string s = std::to_string(NowMs() / 1000 + static_cast<int64_t>(offset));
+    const std::string sign = RequestSign({{"project_id", "8"}, {"resource_data_id", "7"}, {"timestamp", s}}, kDefaults.mapIdSalt);
+    httplib::Client client(server_->mapIdUrl());
+    return client.Post("/vpas/resourcepoiid", "resource_data_id=7&project_id=8&timestamp=" + s + "&sign=" + sign,
+                       "application/x-www-form-urlencoded")->status;
+  };
+  auto report = [&](double offset) {
+    const std::string s = std::to_string(NowMs() / 1000 + static_cast<int64_t>(offset));
+    const std::string sign =
+        RequestSign({{"err_code", "10003"}, {"err_msg", "NOCONFIG"}, {"fr", "Unity_Open"}, {"timestamp", s}}, kDefaults.salt);
+    httplib::Client client(server_->logUrl());
+    return client.Post("/ar-client/log_collector", "fr=Unity_Open&timestamp=" + s + "&err_code=10003&err_msg=NOCONFIG&sign=" + sign,
+                       "application/x-www-form-urlencoded")->status;
+  };
+  struct Case {
+    double offset;
+    int status;
+  };
+  const Case cases[] = {{0, 200}, {-58, 200}, {-62, 401}, {58, 200}, {62, 401}, {-2 * 86400, 401}};
+  for (const auto& [name, call] : std::vector<std::pair<const char*, std::function<int(double)>>>{
+           {"session (ms)", session}, {"map-id lookup (s)", lookup}, {"error report (s)", report}}) {
+    for (const Case& c : cases) EXPECT_EQ(call(c.offset), c.status) << name << " signed " << c.offset << " s from now";
+  }
 }
 
 TEST_F(VpsServerTest, EverySessionPathAnswersAndBothReleaseSpellingsClose) {
