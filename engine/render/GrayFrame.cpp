@@ -31,6 +31,30 @@ void MotionBlur(GrayImage& image, float length, float angleDegrees) {
   image = std::move(out);
 }
 
+/// Gaussian gray-level offsets of one standard deviation, drawn once: a frame's noise picks
+/// from them with a cheap generator, so noisy frames cost little more than clean ones.
+const std::vector<int16_t>& NoiseTable(float sigma) {
+  static float tableSigma = -1;
+  static std::vector<int16_t> table(1 << 16);
+  if (sigma != tableSigma) {
+    std::mt19937 random(1);
+    std::normal_distribution<float> noise(0, sigma);
+    for (int16_t& v : table) v = static_cast<int16_t>(std::clamp(std::lround(noise(random)), -255L, 255L));
+    tableSigma = sigma;
+  }
+  return table;
+}
+
+void AddNoise(GrayImage& image, float sigma, uint32_t seed) {
+  const std::vector<int16_t>& table = NoiseTable(sigma);
+  // xorshift32 from a seed that is never 0.
+  uint32_t state = seed * 2654435761u | 1u;
+  for (uint8_t& p : image.pixels) {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    p = static_cast<uint8_t>(std::clamp(p + table[state >> 16], 0, 255));
+  }
+}
+
 }  // namespace
 
 GrayImage ToGray(const Texture& rgba) {
@@ -52,11 +76,7 @@ void ApplySensorEffects(GrayImage& image, const GrayFrameSettings& settings) {
   if (settings.gain != 1 && settings.gain >= 0) {
     for (uint8_t& p : image.pixels) p = static_cast<uint8_t>(std::min(std::lround(static_cast<float>(p) * settings.gain), 255L));
   }
-  if (settings.noiseSigma > 0) {
-    std::mt19937 random(settings.noiseSeed);
-    std::normal_distribution<float> noise(0, settings.noiseSigma);
-    for (uint8_t& p : image.pixels) p = static_cast<uint8_t>(std::clamp(std::lround(static_cast<float>(p) + noise(random)), 0L, 255L));
-  }
+  if (settings.noiseSigma > 0) AddNoise(image, settings.noiseSigma, settings.noiseSeed);
 }
 
 }  // namespace pel

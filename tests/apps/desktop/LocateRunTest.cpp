@@ -1,5 +1,6 @@
 // pelorin-desktop locating the simulated phone with the positioning engine against pelorin-vps.
 #include <arpa/inet.h>
+#include <signal.h>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -268,6 +269,75 @@ TEST_F(LocateRunTest, AnAnswerFarOffTheFloorIsNotTakenAsAFixAndOneOnItIs) {
     EXPECT_EQ(Report()["located"], c.located) << c.offset;
     EXPECT_EQ(Report()["signalMax"].get<int>() > 0, c.located) << c.offset;
   }
+}
+
+/// The time of a timeline line ("[   12.34 s] ..."), or -1.
+double LineSeconds(const std::string& line) {
+  const size_t open = line.find('['), unit = line.find(" s]");
+  return open == 0 && unit != std::string::npos ? std::stod(line.substr(1, unit - 1)) : -1;
+}
+
+/// The figure after "no fix for " in a timeline line.
+double NoFixSeconds(const std::string& line) {
+  const size_t at = line.find("no fix for ");
+  return at == std::string::npos ? -1 : std::stod(line.substr(at + 11));
+}
+
+TEST_F(LocateRunTest, WhenTheServerGoesTheLocationDecaysAndIsLostAndItComesBackWithTheServer) {
+  // Its test localiser places the phone's tracking frame where the phone starts, at the entrance.
+  const std::vector<std::string> ports0 = {"--port", "0", "--map-id-port", "0", "--log-port", "0", "--offset", "0,-1.55,-9,0"};
+  auto vps = std::make_unique<test::ChildProcess>(PELORIN_VPS_BIN, ports0);
+  std::string first;
+  ASSERT_TRUE(vps->ReadLine(first)) << vps->Errors();
+  // "pelorin-vps listening on http://127.0.0.1:P http://127.0.0.1:M http://127.0.0.1:L"
+  std::vector<int> ports;
+  for (size_t at = first.find("127.0.0.1:"); at != std::string::npos; at = first.find("127.0.0.1:", at + 1)) {
+    ports.push_back(std::stoi(first.substr(at + 10)));
+  }
+  ASSERT_EQ(ports.size(), 3u) << first;
+  const std::vector<std::string> same = {"--port", std::to_string(ports[0]), "--map-id-port", std::to_string(ports[1]),
+                                         "--log-port", std::to_string(ports[2]), "--offset", "0,-1.55,-9,0"};
+  std::ofstream(dir_ / "stay.json") << R"([{"wait": 11}, {"locate": true}, {"wait": 60}])";
+  test::ChildProcess desktop(PELORIN_DESKTOP_BIN,
+                             {"--fast", "--port", "0", "--vps", "127.0.0.1", "--vps-ports",
+                              same[1] + "," + same[3] + "," + same[5], "--scenario", (dir_ / "stay.json").string(),
+                              "--seconds", "300", "--report", ReportPath()});
+  std::vector<std::string> lines;
+  std::string line;
+  double killed = -1;
+  while (desktop.ReadLine(line, 120000)) {
+    lines.push_back(line);
+    // Once the phone stands located at level 3, about 20 s in, the server goes; it comes back
+    // once the location is lost.
+    if (killed < 0 && line.find("step 2/3") != std::string::npos) {
+      vps->Signal(SIGKILL);
+      vps->Wait();
+      killed = LineSeconds(line);
+    }
+    if (vps && line.find("location lost") != std::string::npos) {
+      vps = std::make_unique<test::ChildProcess>(PELORIN_VPS_BIN, same);
+      ASSERT_TRUE(vps->ReadLine(first)) << vps->Errors();
+    }
+  }
+  ASSERT_EQ(desktop.Wait(10000), 0) << desktop.Errors();
+  ASSERT_GT(killed, 0);
+  std::vector<std::string> after;
+  for (const std::string& l : lines) {
+    if (LineSeconds(l) >= killed && (l.find("signal") != std::string::npos || l.find("located") != std::string::npos ||
+                                     l.find("location lost") != std::string::npos)) {
+      after.push_back(l);
+    }
+  }
+  ASSERT_GE(after.size(), 5u) << ::testing::PrintToString(lines);
+  const char* steps[] = {"signal 2 (no fix for", "signal 1 (no fix for", "signal 0 (no fix for", "location lost (no fix for"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_THAT(after[static_cast<size_t>(i)], HasSubstr(steps[i]));
+    EXPECT_NEAR(NoFixSeconds(after[static_cast<size_t>(i)]), 10.0 * (i + 1), 0.1) << after[static_cast<size_t>(i)];
+  }
+  EXPECT_THAT(after[2], HasSubstr("UISignalTips"));
+  EXPECT_THAT(after[3], HasSubstr("信号丢失了，请重新扫描一下周边环境"));
+  EXPECT_THAT(after[4], HasSubstr("located again"));
+  EXPECT_EQ(Report()["signalIndex"], 3) << "located at level 3 again by the end";
 }
 
 TEST_F(LocateRunTest, ATakenPositioningPortIsOneLineAndAFailure) {
