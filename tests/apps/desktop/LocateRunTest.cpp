@@ -298,10 +298,10 @@ TEST_F(LocateRunTest, WhenTheServerGoesTheLocationDecaysAndIsLostAndItComesBackW
   const std::vector<std::string> same = {"--port", std::to_string(ports[0]), "--map-id-port", std::to_string(ports[1]),
                                          "--log-port", std::to_string(ports[2]), "--offset", "0,-1.55,-9,0"};
   std::ofstream(dir_ / "stay.json") << R"([{"wait": 11}, {"locate": true}, {"wait": 60}])";
-  test::ChildProcess desktop(PELORIN_DESKTOP_BIN,
-                             {"--fast", "--port", "0", "--vps", "127.0.0.1", "--vps-ports",
-                              same[1] + "," + same[3] + "," + same[5], "--scenario", (dir_ / "stay.json").string(),
-                              "--seconds", "300", "--report", ReportPath()});
+  const std::vector<std::string> args = {"--fast", "--port", "0", "--vps", "127.0.0.1", "--vps-ports",
+                                         same[1] + "," + same[3] + "," + same[5], "--scenario",
+                                         (dir_ / "stay.json").string(), "--seconds", "300", "--report", ReportPath()};
+  test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir(args, dir_));
   std::vector<std::string> lines;
   std::string line;
   double killed = -1;
