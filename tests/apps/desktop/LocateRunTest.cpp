@@ -207,7 +207,7 @@ TEST_F(LocateRunTest, TheFramesTheServerReceivesArePicturesOfTheFloorFromThePhon
   std::ofstream(dir_ / "turn.json") << R"([{"turn": [180, 10]}, {"wait": 2}])";
   ASSERT_EQ(Run({"--fast", "--port", "0", "--vps", "127.0.0.1", "--vps-ports", vps.Ports(vps.server().port()),
                  "--scenario", (dir_ / "turn.json").string(), "--record-scan", (dir_ / "scan").string(), "--scan-fps",
-                 "5", "--sensor-noise", "0", "--sensor-exposure", "0", "--report", ReportPath()},
+                 "2", "--sensor-noise", "0", "--sensor-exposure", "0", "--report", ReportPath()},
                 lines, errors), 0)
       << errors;
   struct Shot {
@@ -231,7 +231,7 @@ TEST_F(LocateRunTest, TheFramesTheServerReceivesArePicturesOfTheFloorFromThePhon
     sent.push_back({});
     ASSERT_TRUE(sent.back().ParseFromString(r.body));
   }
-  // Each frame sent while the phone looked where a scan frame looked (the scan keeps 5 a second,
+  // Each frame sent while the phone looked where a scan frame looked (the scan keeps 2 a second,
   // so frames sent while turning fall between them) is that frame, turned upright, as JPEG.
   int compared = 0;
   for (const auto& request : sent) {
