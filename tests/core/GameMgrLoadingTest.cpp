@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "core/GlobalDataTools.h"
@@ -135,6 +136,8 @@ TEST_F(GameMgrLoadingTest, ItemsArePlacedInListOrderAndTheARSceneFollowsTheLastP
   world().RegisterScene(SelectScene::kDesktopTestScene, "DesktopTestScene", [] {});
   GameObject::Create("SelectScene")->AddComponent<SelectScene>();
   game_->runAtWindow = true;
+  // Slices of wall-clock time would add frames on a busy machine; slices have a test of their own.
+  game_->placementSliceSeconds = std::numeric_limits<double>::infinity();
   game_->navigationTargetTemplate = GameObject::CreateTemplate("Destination");
   GameObject::Create("Marker", &game_->navigationTargetTemplate->transform());
   CacheProp("mem://chest", "Untagged", "Chest");
