@@ -204,7 +204,9 @@ TEST_F(LocateRunTest, TheFramesTheServerReceivesArePicturesOfTheFloorFromThePhon
   ServedVps vps("127.0.0.1");
   std::vector<std::string> lines;
   std::string errors;
-  std::ofstream(dir_ / "turn.json") << R"([{"turn": [180, 10]}, {"wait": 2}])";
+  // pelorin-vps keeps the pictures of its newest 8 frames (about 3 s): the walk ends on two looks
+  // held briefly, so those frames show both.
+  std::ofstream(dir_ / "turn.json") << R"([{"turn": [120, 10]}, {"wait": 1.5}, {"turn": [180, 10]}, {"wait": 1.5}])";
   ASSERT_EQ(Run({"--fast", "--port", "0", "--vps", "127.0.0.1", "--vps-ports", vps.Ports(vps.server().port()),
                  "--scenario", (dir_ / "turn.json").string(), "--record-scan", (dir_ / "scan").string(), "--scan-fps",
                  "2", "--sensor-noise", "0", "--sensor-exposure", "0", "--report", ReportPath()},
@@ -223,17 +225,19 @@ TEST_F(LocateRunTest, TheFramesTheServerReceivesArePicturesOfTheFloorFromThePhon
   ASSERT_GT(scan.size(), 20u);
   std::vector<pelorin::vpas::FrameRequest> sent;
   for (const auto& r : vps.At("/ar-vps-ui/getlocation")) {
+    if (r.body.empty()) continue;
     pelorin::vpas::LocationRequest request;
     ASSERT_TRUE(request.ParseFromString(r.body));
     sent.push_back(request.frame());
   }
   for (const auto& r : vps.At("/ar-vps-ui/trackframe")) {
+    if (r.body.empty()) continue;
     sent.push_back({});
     ASSERT_TRUE(sent.back().ParseFromString(r.body));
   }
   // Each frame sent while the phone looked where a scan frame looked (the scan keeps 2 a second,
   // so frames sent while turning fall between them) is that frame, turned upright, as JPEG.
-  int compared = 0;
+  std::vector<glm::vec3> compared;
   for (const auto& request : sent) {
     std::shared_ptr<Texture> picture = DecodeImage(request.jpeg());
     ASSERT_TRUE(picture);
@@ -245,11 +249,12 @@ TEST_F(LocateRunTest, TheFramesTheServerReceivesArePicturesOfTheFloorFromThePhon
       other = std::max(other, d);
     }
     if (same > 1e8) continue;
-    ++compared;
+    compared.push_back(SentView(request));
     EXPECT_LT(same, 3) << "the renderer's frame of the floor from the phone's true pose";
     EXPECT_GT(other, 15) << "frames from other poses look otherwise";
   }
-  EXPECT_GE(compared, 2);
+  ASSERT_GE(compared.size(), 2u);
+  EXPECT_LT(glm::dot(compared.front(), compared.back()), std::cos(glm::radians(30.0f))) << "two looks compared";
 }
 
 TEST_F(LocateRunTest, AnAnswerFarOffTheFloorIsNotTakenAsAFixAndOneOnItIs) {
