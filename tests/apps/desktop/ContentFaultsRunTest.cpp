@@ -73,12 +73,12 @@ class ContentFaultsRunTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   /// A run through the proxy until the floor has loaded, or through `scenario` (simulated fixes:
-  /// no positioning server).
-  RunOutcome RunUntilLoaded(const std::string& scenario = "") {
+  /// no positioning server), bound to `seconds`.
+  RunOutcome RunUntilLoaded(const std::string& scenario = "", const std::string& seconds = "60") {
     const std::string report = (dir_ / "report.json").string();
     std::filesystem::remove(report);
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> args = {"--fast", "--positioning", "simulated", "--seconds", "60",
+    std::vector<std::string> args = {"--fast", "--positioning", "simulated", "--seconds", seconds,
                                      "--backend", proxy_.base(), "--report", report};
     if (scenario.empty()) args.insert(args.end(), {"--until", "loaded"});
     if (!scenario.empty()) {
@@ -127,6 +127,16 @@ TEST_F(ContentFaultsRunTest, AFloorModelRefusedWithAnErrorPageIsFetchedAgainAndS
                        "floor model SHA_F2.pelorin refused: HTTP 500; the module fetches it again"),
             2);
   EXPECT_EQ(run.report["loaded"], true);
+}
+
+TEST_F(ContentFaultsRunTest, AFloorModelRefusedUntilTheBoundFailsTheRunUntilLoaded) {
+  proxy_.Add("/maps/SHA_F2.pelorin", {404, "{}", nullptr, -1});
+  const RunOutcome run = RunUntilLoaded("", "4");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.errors, HasSubstr("pelorin-desktop: the floor did not load within 4 s "
+                                    "(last: floor model SHA_F2.pelorin refused: HTTP 404"));
+  EXPECT_EQ(run.report["loaded"], false);
+  EXPECT_THAT(run.report["outcome"].get<std::string>(), HasSubstr("the floor did not load within 4 s"));
 }
 
 TEST_F(ContentFaultsRunTest, AFloorModelServedAsGoodThatIsNoBundleEndsTheRunAtOnce) {
