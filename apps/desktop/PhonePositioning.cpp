@@ -162,6 +162,7 @@ void PhonePositioning::TellLocateState(const GameMgr& game) {
 LocateSummary PhonePositioning::Summary() const {
   LocateSummary summary = summary_;
   summary.positionErrorMedianMetres = Median(errors_);
+  if (!errors_.empty()) summary.positionErrorMaxMetres = *std::max_element(errors_.begin(), errors_.end());
   if (server_) {
     for (const vps_server::ReceivedRequest& r : server_->received()) {
       const bool frame = r.path.find("trackframe") != std::string::npos || r.path.find("getlocation") != std::string::npos;

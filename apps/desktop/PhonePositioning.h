@@ -42,6 +42,7 @@ struct LocateSummary {
   double firstFixSeconds = 0;
   int signalMax = 0;
   double positionErrorMedianMetres = 0;
+  double positionErrorMaxMetres = 0;
   int fixes = 0;
 };
 

@@ -126,6 +126,7 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("firstFixSeconds", locate.firstFixSeconds);
   report.Set("signalMax", locate.signalMax);
   report.Set("positionErrorMedianMetres", locate.positionErrorMedianMetres);
+  report.Set("positionErrorMaxMetres", locate.positionErrorMaxMetres);
   report.Set("fixes", locate.fixes);
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {

@@ -78,6 +78,11 @@ void FaultProxy::Add(const std::string& pathSuffix, Fault fault) {
   faults_[pathSuffix] = {std::move(fault), 0};
 }
 
+void FaultProxy::Remove(const std::string& pathSuffix) {
+  std::lock_guard lock(mutex_);
+  faults_.erase(pathSuffix);
+}
+
 int FaultProxy::Hits(const std::string& pathSuffix) const {
   std::lock_guard lock(mutex_);
   auto found = faults_.find(pathSuffix);
@@ -88,6 +93,7 @@ std::optional<FaultProxy::Fault> FaultProxy::Meet(const std::string& path) {
   std::lock_guard lock(mutex_);
   for (auto& [suffix, entry] : faults_) {
     if (!EndsWith(path, suffix) || (entry.fault.times >= 0 && entry.hits >= entry.fault.times)) continue;
+    if (entry.fault.share < 1 && std::uniform_real_distribution<double>(0, 1)(random_) >= entry.fault.share) continue;
     ++entry.hits;
     return entry.fault;
   }

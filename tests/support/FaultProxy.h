@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,8 @@ class FaultProxy {
     long cutAfter = -1;
     /// With `cutAfter`: the rest follows after this many seconds instead of never (a stall).
     double stallSeconds = 0;
+    /// The share of requests that meet the fault, drawn with a fixed seed; the others pass.
+    double share = 1;
   };
 
   /// Listens on a free loopback port; requests fail (502) until SetServer.
@@ -45,6 +48,8 @@ class FaultProxy {
   /// "http://127.0.0.1:PORT" of the server behind.
   void SetServer(const std::string& base);
   void Add(const std::string& pathSuffix, Fault fault);
+  /// Requests to `pathSuffix` pass again.
+  void Remove(const std::string& pathSuffix);
   /// "http://127.0.0.1:PORT".
   const std::string& base() const { return base_; }
   /// Requests that met the fault of `pathSuffix`.
@@ -64,6 +69,7 @@ class FaultProxy {
   mutable std::mutex mutex_;
   std::string upstream_;
   std::map<std::string, Entry> faults_;
+  std::mt19937 random_{7};
 };
 
 }  // namespace pel::test

@@ -173,8 +173,14 @@ TEST_F(LibraryTest, BadAnswersChangeNothingAndAreLogged) {
   notFinite.mutable_results(0)->mutable_pose()->set_values(9, std::numeric_limits<double>::quiet_NaN());
   pelorin::vpas::Answer shortPose = AnswerTo(sent, kOffset);
   shortPose.mutable_results(0)->mutable_pose()->mutable_values()->RemoveLast();
+  // A turn's column stretched, and one mirrored: no rotation.
+  pelorin::vpas::Answer stretched = AnswerTo(sent, kOffset), mirrored = AnswerTo(sent, kOffset);
+  stretched.mutable_results(0)->mutable_pose()->set_values(0, stretched.results(0).pose().values(0) * 1.01);
+  for (int v = 0; v < 3; ++v) mirrored.mutable_results(0)->mutable_pose()->set_values(v, -mirrored.results(0).pose().values(v));
   const std::string bad[] = {good.substr(0, good.size() / 2), std::string("\xff\xfe\x01 not protobuf", 16),
-                             wrongId.SerializeAsString(), notFinite.SerializeAsString(), shortPose.SerializeAsString()};
+                             wrongId.SerializeAsString(),     notFinite.SerializeAsString(),
+                             shortPose.SerializeAsString(),   stretched.SerializeAsString(),
+                             mirrored.SerializeAsString()};
   for (const std::string& bytes : bad) {
     const size_t lines = recorded().logLines.size();
     const VPASResultDataList list =

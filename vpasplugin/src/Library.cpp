@@ -120,8 +120,8 @@ VPASResultDataList Library::Decode(const uint8_t* bytes, int32_t trackID, int32_
     return list;
   }
   for (const auto& result : answer.results()) {
-    if (result.status() == 1 && !IsUsablePose(result.pose())) {
-      Log("pb_decode: a positioned result without 12 finite pose values");
+    if (result.status() == 1 && !IsRigidPose(result.pose())) {
+      Log("pb_decode: a positioned result without 12 finite pose values of a rotation and a shift");
       return list;
     }
   }

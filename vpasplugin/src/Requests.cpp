@@ -1,6 +1,8 @@
 #include "Requests.h"
 
 #include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
 
 #include "Images.h"
 
@@ -28,6 +30,20 @@ bool IsUsablePose(const pelorin::vpas::Pose& message) {
     if (!std::isfinite(v)) return false;
   }
   return true;
+}
+
+bool IsRigidPose(const pelorin::vpas::Pose& message) {
+  if (!IsUsablePose(message)) return false;
+  // A turn of unit columns at right angles, not a mirror: anything else (a damaged answer) would
+  // bend the fused pose out of shape.
+  const glm::dmat3 turn(glm::make_mat3(message.values().data()));
+  const glm::dmat3 gap = glm::transpose(turn) * turn - glm::dmat3(1.0);
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      if (std::abs(gap[c][r]) > 1e-3) return false;
+    }
+  }
+  return glm::determinant(turn) > 0;
 }
 
 pelorin::vpas::FrameRequest BuildFrameRequest(const FrameFields& fields, const uint8_t* frame, int width, int height,

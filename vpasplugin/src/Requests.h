@@ -29,6 +29,8 @@ void ColumnsOfPose(const glm::dmat4& pose, T* out) {
 void SetPose(pelorin::vpas::Pose& message, const glm::dmat4& pose);
 /// A message pose of 12 finite values.
 bool IsUsablePose(const pelorin::vpas::Pose& message);
+/// A usable pose whose turn is a rotation.
+bool IsRigidPose(const pelorin::vpas::Pose& message);
 
 /// What goes into one frame request besides the picture.
 struct FrameFields {
