@@ -1,8 +1,8 @@
 // Load on the backend stand-in over loopback, bounded in time and run on two cores: round trips
 // from the module's own HTTP client (a GET and a POST in turn), the model list at many clients
 // opening fresh connections, the scene list at 1 and 16 clients on kept-alive connections (read
-// scaling, on every core the machine lends), coupon grants at 1 and 64 clients (grant scaling),
-// and the scene list in-process.
+// scaling, on every core the machine lends, against a server started there), coupon grants at 1
+// and 64 clients (grant scaling), and the scene list in-process.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -108,8 +108,18 @@ double ProcessorSeconds() {
 
 /// The scene list on every processor, at 1 and at 16 clients in turn three times, so both see
 /// the same load on a shared machine; with the processors the 16 clients and the server kept busy.
-void ReadScaling(BackendServer& server) {
+/// The server is one of its own on the same database, started there, as its threads are as many
+/// as the processors it starts on.
+void ReadScaling(const pel::backend_server::BackendOptions& options) {
   const int processors = pel::bench::RunOnAllCores();
+  BackendServer server(options);
+  std::string error;
+  if (!server.Start(error)) {
+    std::fprintf(stderr, "backend_bench: %s\n", error.c_str());
+    pel::bench::RunOnTwoCores();
+    return;
+  }
+  std::thread serving([&] { server.Run(); });
   double load = 0;
   getloadavg(&load, 1);
   double one = 0, sixteen = 0, busySeconds = 0;
@@ -123,6 +133,8 @@ void ReadScaling(BackendServer& server) {
       "scene list over HTTP on all %d processors (load average %.1f): 1 client %.0f/s, 16 clients %.0f/s "
       "(%.1f processors busy): read scaling %.1f (goal >= 8 with 16 processors)\n",
       processors, load, one, sixteen, busySeconds / 1.5, sixteen / one);
+  server.Stop();
+  serving.join();
   pel::bench::RunOnTwoCores();
 }
 
@@ -196,7 +208,7 @@ int main() {
 
   RoundTrips(server, dir);
   ManyClients(server, 64, 20);
-  ReadScaling(server);
+  ReadScaling(options);
   const double grantOne = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 1, 1.5);
   const double grantMany = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 64, 1.5);
   std::printf("coupon grants over HTTP: 1 client %.0f/s, 64 clients %.0f/s: grant scaling %.1f (goal >= 3)\n",

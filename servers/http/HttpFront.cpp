@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -67,9 +68,18 @@ void KeepFreedMemory() {
   (void)kept;
 }
 
-int ThreadCount(int asked, int least, int most) {
-  return asked > 0 ? asked : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), least, most);
+/// The processors the calling thread may run on; the machine's when that cannot be told.
+int Processors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+  return static_cast<int>(std::thread::hardware_concurrency());
 }
+
+// Threads beyond the processors the server may run on only take turns on them: every idle
+// reading thread is woken for each new connection, which on two processors showed in the
+// slowest answers.
+int ThreadCount(int asked, int least, int most) { return asked > 0 ? asked : std::clamp(Processors(), least, most); }
 
 unsigned WholeSeconds(std::chrono::milliseconds duration) {
   return static_cast<unsigned>(std::max<long long>(1, (duration.count() + 999) / 1000));

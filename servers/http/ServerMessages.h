@@ -59,9 +59,9 @@ struct HttpFrontLimits {
   size_t maxHeldBodyBytes = size_t{512} << 20;
   int listenBacklog = 1024;
   /// Threads reading and writing the connections and answering quick requests; 0: one per
-  /// processor, at most 64.
+  /// processor the server may run on, at most 64.
   int ioThreads = 0;
-  /// Threads running the handler; 0: one per processor, at least 4.
+  /// Threads running the handler; 0: one per processor the server may run on, at least 4.
   int workers = 0;
 };
 
