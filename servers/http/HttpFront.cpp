@@ -148,10 +148,14 @@ bool HttpFront::Serving::Start() {
   const unsigned connections = static_cast<unsigned>(
       std::min<rlim_t>(static_cast<rlim_t>(limits.maxConnections) + kEvictionRoom, files > 192 ? files - 128 : 64));
   const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+  // One reading thread is the library's own; a pool of one would be refused with a warning.
+  const int readers = ThreadCount(limits.ioThreads, 1, 64);
+  MHD_OptionItem pool[] = {{readers > 1 ? MHD_OPTION_THREAD_POOL_SIZE : MHD_OPTION_END, readers, nullptr},
+                           {MHD_OPTION_END, 0, nullptr}};
   daemon = MHD_start_daemon(
       flags, 0, nullptr, nullptr, &Access, this, MHD_OPTION_EXTERNAL_LOGGER, &LibraryLog, this,
       MHD_OPTION_LISTEN_SOCKET, front.listenFd_,
-      MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(ThreadCount(limits.ioThreads, 1, 64)),
+      MHD_OPTION_ARRAY, pool,
       MHD_OPTION_CONNECTION_LIMIT, connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
       static_cast<unsigned>(limits.maxConnectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
       WholeSeconds(limits.writeTimeout), MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.maxHeadBytes + kPoolSlack,
