@@ -16,13 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ar/PoseFileWalk.h"
+#include "bench/HeldOutFrames.h"
 #include "engine/core/Debug.h"
 #include "engine/json/JsonValue.h"
 #include "positioning/client/RequestSignature.h"
 #include "servers/positioning/VpsServer.h"
-#include "servers/positioning/visual/GrayJpeg.h"
-#include "servers/positioning/visual/GridScan.h"
 #include "vpas.pb.h"
 
 namespace {
@@ -33,45 +31,13 @@ using pel::vps_server::VpsOptions;
 
 constexpr auto kFrameInterval = 500ms;
 constexpr int kAnswerTimeoutSeconds = 2;
-constexpr int kMapId = 163;
-constexpr int kFramesPerWalk = 24;
-const pel::CameraIntrinsics kCamera{960, 960, 640, 360, 1280, 720};
+constexpr int kMapId = pel::bench::kSampleMapId;
+using pel::bench::FrameBody;
+using pel::bench::SentFrame;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-/// A frame as the positioning library sends it: its JPEG, intrinsics and tracking pose.
-struct SentFrame {
-  std::string jpeg;
-  std::vector<double> trackingPose;
-};
-
-/// Frames spread along each held-out walk, rendered from the floor bundle.
-std::vector<SentFrame> RenderFrames(std::string& error) {
-  std::unique_ptr<pel::vps_server::FloorScene> floor =
-      pel::vps_server::FloorScene::Load(PELORIN_CONTENT_DIR "/maps/SHA_F2.pelorin", error);
-  if (!floor) return {};
-  std::vector<SentFrame> frames;
-  for (const char* name : {"hall", "east", "west", "gate"}) {
-    std::optional<pel::PoseFileWalk> walk =
-        pel::PoseFileWalk::Load(std::string(PELORIN_SOURCE_DIR "/scenarios/walks/heldout-") + name + ".txt", error);
-    if (!walk) return {};
-    for (int i = 0; i < kFramesPerWalk; ++i) {
-      const pel::ARPose pose = walk->At(2.5 * i);
-      const pel::vps_server::ScanFrame shot = floor->Render(pose.position, pose.rotation, kCamera);
-      // The tracking frame is the content frame: a phone that has just started tracking.
-      const glm::mat3 m = glm::mat3_cast(pose.rotation);
-      SentFrame frame{pel::vps_server::EncodeGrayJpeg(shot.gray, 80), {}};
-      for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < 3; ++r) frame.trackingPose.push_back(m[c][r]);
-      }
-      frame.trackingPose.insert(frame.trackingPose.end(), {pose.position.x, pose.position.y, pose.position.z});
-      frames.push_back(std::move(frame));
-    }
-  }
-  return frames;
 }
 
 std::string SessionBody() {
@@ -80,19 +46,6 @@ std::string SessionBody() {
       pel::RequestSign({{"app_id", int64_t{0}}, {"map_id", int64_t{kMapId}}, {"timestamp", ms}}, VpsOptions().salt);
   return R"({"app_id":0,"map_id":)" + std::to_string(kMapId) + R"(,"timestamp":)" + std::to_string(ms) +
          R"(,"sign":")" + sign + "\"}";
-}
-
-std::string FrameBody(const std::string& session, const SentFrame& sent, int frameId) {
-  pelorin::vpas::FrameRequest request;
-  request.set_session_id(session);
-  request.set_frame_id(frameId);
-  request.set_timestamp_ms(static_cast<double>(NowMs()));
-  for (double v : sent.trackingPose) request.mutable_tracking_pose()->add_values(v);
-  for (double v : std::initializer_list<double>{kCamera.fx, 0, kCamera.cx, 0, kCamera.fy, kCamera.cy, 0, 0, 1}) request.add_intrinsics(v);
-  request.set_width(kCamera.width);
-  request.set_height(kCamera.height);
-  request.set_jpeg(sent.jpeg);
-  return request.SerializeAsString();
 }
 
 struct Load {
@@ -185,7 +138,7 @@ int main(int argc, char** argv) {
   }
   pel::Debug::SetEnabled(false);
   std::string error;
-  const std::vector<SentFrame> frames = RenderFrames(error);
+  const std::vector<SentFrame> frames = pel::bench::RenderHeldOutFrames(PELORIN_CONTENT_DIR, PELORIN_SOURCE_DIR, error);
   if (frames.empty()) {
     std::fprintf(stderr, "vps_visual_bench: %s\n", error.c_str());
     return 1;

@@ -2,9 +2,12 @@
 // phones: each opens a signed session through the front, then sends a frame every 500 ms (the
 // library's pace), waiting for each answer up to 2 s (its answer time-out). For 1, 2 and 4
 // replicas, each pinned to a processor of its own where the machine has them, and 64 to 256
-// phones: answered frames per second, p50/p99 latency and errors. Every frame costs --work-ms of
-// processor time (the test localiser's stand-in for a visual query).
-// Usage: vps_cluster_bench [--seconds S] [--work-ms W]   (defaults 8 and 20; bounded, loopback only)
+// phones: answered frames per second, p50/p99 latency, errors and frames positioned. Every frame
+// costs --work-ms of processor time (the test localiser's stand-in for a visual query), or with
+// --visual is a query of the visual localiser: a rendered frame of a held-out walk against the
+// sample floor's map.
+// Usage: vps_cluster_bench [--seconds S] [--work-ms W | --visual]   (defaults 8 and 20; bounded,
+// loopback only)
 #include <httplib.h>
 #include <sched.h>
 #include <signal.h>
@@ -15,11 +18,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/HeldOutFrames.h"
 #include "engine/json/JsonValue.h"
 #include "positioning/client/RequestSignature.h"
 #include "servers/positioning/VpsOptions.h"
@@ -55,7 +60,7 @@ std::vector<int> OwnProcessors() {
 /// scripts/vps-cluster run until Stop; `front` is empty when it did not come up.
 class Cluster {
  public:
-  Cluster(int replicas, int workMs, const std::vector<int>& pinned) {
+  Cluster(int replicas, const std::vector<std::string>& replicaOptions, const std::vector<int>& pinned) {
     const std::string base = std::to_string(20000 + static_cast<int>(getpid() % 20000));
     std::vector<std::string> args = {PELORIN_SOURCE_DIR "/scripts/vps-cluster", std::to_string(replicas), "--port-base",
                                      base, "--build", PELORIN_BUILD_DIR, "--seconds", "600"};
@@ -64,7 +69,8 @@ class Cluster {
       for (int cpu : pinned) list += (list.empty() ? "" : ",") + std::to_string(cpu);
       args.insert(args.end(), {"--pin", list});
     }
-    args.insert(args.end(), {"--", "--work-ms", std::to_string(workMs)});
+    args.push_back("--");
+    args.insert(args.end(), replicaOptions.begin(), replicaOptions.end());
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -107,51 +113,60 @@ class Cluster {
 struct Load {
   std::vector<double> latenciesMs;
   int errors = 0;
+  int positioned = 0;
   double seconds = 0;
 };
 
-std::string SessionBody() {
+/// What the phones send: the map they open sessions on and their frames, taken in turn.
+struct Frames {
+  int mapId = 120;
+  std::vector<pel::bench::SentFrame> frames;
+};
+
+std::string SessionBody(int mapId) {
   const int64_t ms = NowMs();
-  const std::string sign = pel::RequestSign({{"app_id", int64_t{0}}, {"map_id", int64_t{120}}, {"timestamp", ms}},
+  const std::string sign = pel::RequestSign({{"app_id", int64_t{0}}, {"map_id", int64_t{mapId}}, {"timestamp", ms}},
                                             pel::vps_server::VpsOptions().salt);
-  return R"({"app_id":0,"map_id":120,"timestamp":)" + std::to_string(ms) + R"(,"sign":")" + sign + "\"}";
+  return R"({"app_id":0,"map_id":)" + std::to_string(mapId) + R"(,"timestamp":)" + std::to_string(ms) + R"(,"sign":")" +
+         sign + "\"}";
 }
 
-std::string FrameBody(const std::string& session) {
-  pelorin::vpas::FrameRequest request;
-  request.set_session_id(session);
-  request.set_frame_id(1);
-  for (double v : {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}) request.mutable_tracking_pose()->add_values(v);
-  request.set_jpeg(std::string(20 << 10, 'j'));
-  return request.SerializeAsString();
+/// The test localiser's frame: a pose and a 20 KB picture it does not look at.
+Frames WorkFrames() {
+  Frames frames;
+  frames.frames.push_back({std::string(20 << 10, 'j'), {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}});
+  return frames;
 }
 
 /// One phone: a session, then a frame every 500 ms until `end`; what it measured after `from`.
-void Phone(int index, const std::string& front, Clock::time_point from, Clock::time_point end, Load& load,
-           std::mutex& mutex) {
+void Phone(int index, const std::string& front, const Frames& sent, Clock::time_point from, Clock::time_point end,
+           Load& load, std::mutex& mutex) {
   httplib::Client client(front);
   client.set_read_timeout(kAnswerTimeoutSeconds, 0);
   client.set_keep_alive(true);
   std::string session;
   while (session.empty() && Clock::now() < from) {
-    auto answer = client.Post("/ar-vps-ui/createsession", SessionBody(), "application/json");
+    auto answer = client.Post("/ar-vps-ui/createsession", SessionBody(sent.mapId), "application/json");
     const std::optional<pel::JsonValue> body = answer ? pel::JsonValue::Parse(answer->body) : std::nullopt;
     const pel::JsonValue* id = body ? body->At("data.session_id") : nullptr;
     if (id) session = id->asString();
   }
-  const std::string frame = FrameBody(session);
   std::vector<double> mine;
-  int errors = 0;
-  // Phones start spread over one interval, as travellers do.
+  int errors = 0, positioned = 0;
+  // Phones start spread over one interval, as travellers do, each on its own stretch of a walk.
   Clock::time_point next = Clock::now() + std::chrono::milliseconds(index * 7919 % 500);
-  while (next < end) {
+  size_t at = static_cast<size_t>(index) * 5 % sent.frames.size();
+  for (int frameId = 1; next < end; ++frameId, at = (at + 1) % sent.frames.size()) {
+    const std::string frame = pel::bench::FrameBody(session, sent.frames[at], frameId);
     std::this_thread::sleep_until(next);
-    const Clock::time_point sent = Clock::now();
+    const Clock::time_point posted = Clock::now();
     auto answer = client.Post("/ar-vps-ui/trackframe", frame, "application/protobuf");
     const Clock::time_point back = Clock::now();
-    if (sent >= from) {
-      if (answer && answer->status == 200) {
-        mine.push_back(std::chrono::duration<double, std::milli>(back - sent).count());
+    if (posted >= from) {
+      pelorin::vpas::Answer parsed;
+      if (answer && answer->status == 200 && parsed.ParseFromString(answer->body) && parsed.results_size() == 1) {
+        mine.push_back(std::chrono::duration<double, std::milli>(back - posted).count());
+        positioned += parsed.results(0).status() == 1;
       } else {
         ++errors;
       }
@@ -161,15 +176,16 @@ void Phone(int index, const std::string& front, Clock::time_point from, Clock::t
   std::lock_guard lock(mutex);
   load.latenciesMs.insert(load.latenciesMs.end(), mine.begin(), mine.end());
   load.errors += errors;
+  load.positioned += positioned;
 }
 
-Load RunPhones(const std::string& front, int phones, double seconds) {
+Load RunPhones(const std::string& front, const Frames& sent, int phones, double seconds) {
   Load load;
   std::mutex mutex;
   const Clock::time_point from = Clock::now() + 2s;  // sessions opened, connections made
   const Clock::time_point end = from + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   std::vector<std::thread> threads;
-  for (int i = 0; i < phones; ++i) threads.emplace_back(Phone, i, front, from, end, std::ref(load), std::ref(mutex));
+  for (int i = 0; i < phones; ++i) threads.emplace_back(Phone, i, front, std::cref(sent), from, end, std::ref(load), std::ref(mutex));
   for (std::thread& t : threads) t.join();
   load.seconds = seconds;
   return load;
@@ -183,46 +199,79 @@ double Percentile(std::vector<double> values, double share) {
 
 }  // namespace
 
+/// The machine's load average over the last minute, as /proc/loadavg gives it.
+double LoadAverage() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
 int main(int argc, char** argv) {
   double seconds = 8;
   int workMs = 20;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool visual = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--visual") visual = true;
+    if (i + 1 == argc) break;
     if (option == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
     if (option == "--work-ms") workMs = std::max(0, std::atoi(argv[i + 1]));
   }
+  Frames sent = WorkFrames();
+  std::vector<std::string> replicaOptions = {"--work-ms", std::to_string(workMs)};
+  if (visual) {
+    std::string error;
+    sent = {pel::bench::kSampleMapId, pel::bench::RenderHeldOutFrames(PELORIN_CONTENT_DIR, PELORIN_SOURCE_DIR, error)};
+    if (sent.frames.empty()) {
+      std::fprintf(stderr, "vps_cluster_bench: %s\n", error.c_str());
+      return 1;
+    }
+    replicaOptions = {"--localiser", "visual", "--maps", PELORIN_MAPS_DIR};
+  }
   const std::vector<int> cpus = OwnProcessors();
-  std::printf("vps_cluster_bench: %zu processors, %d ms of processor time a frame, %.0f s a run\n", cpus.size(), workMs,
-              seconds);
-  std::printf("%-9s %-7s %10s %9s %9s %7s  %s\n", "replicas", "phones", "frames/s", "p50 ms", "p99 ms", "errors", "placing");
+  const std::string work = visual ? std::to_string(sent.frames.size()) + " rendered frames of the held-out walks, each a visual query"
+                                  : std::to_string(workMs) + " ms of processor time a frame";
+  std::printf("vps_cluster_bench: %zu processors (load average %.1f), %s, %.0f s a run\n", cpus.size(), LoadAverage(),
+              work.c_str(), seconds);
+  std::printf("%-9s %-7s %10s %9s %9s %7s %11s  %s\n", "replicas", "phones", "frames/s", "p50 ms", "p99 ms", "errors",
+              "positioned", "placing");
   double best[5] = {};
   for (int replicas : kReplicaCounts) {
     // Processor 0 is left to the phones, HAProxy and Redis; the replicas get one each after it.
     const bool ownCores = static_cast<int>(cpus.size()) >= replicas + 1;
     std::vector<int> pinned;
     if (ownCores) pinned.assign(cpus.begin() + 1, cpus.begin() + 1 + replicas);
-    Cluster cluster(replicas, workMs, pinned);
+    Cluster cluster(replicas, replicaOptions, pinned);
     if (cluster.front().empty()) {
       std::fprintf(stderr, "vps_cluster_bench: the cluster of %d did not start\n", replicas);
       return 1;
     }
     for (int phones : kPhoneCounts) {
-      const Load load = RunPhones(cluster.front(), phones, seconds);
-      const double rate = static_cast<double>(load.latenciesMs.size()) / load.seconds;
+      const Load load = RunPhones(cluster.front(), sent, phones, seconds);
+      const size_t answered = load.latenciesMs.size();
+      const double rate = static_cast<double>(answered) / load.seconds;
       best[replicas] = std::max(best[replicas], rate);
-      std::printf("%-9d %-7d %10.1f %9.1f %9.1f %7d  %s\n", replicas, phones, rate, Percentile(load.latenciesMs, 0.5),
-                  Percentile(load.latenciesMs, 0.99), load.errors,
+      std::printf("%-9d %-7d %10.1f %9.1f %9.1f %7d %10.1f%%  %s\n", replicas, phones, rate,
+                  Percentile(load.latenciesMs, 0.5), Percentile(load.latenciesMs, 0.99), load.errors,
+                  answered ? 100.0 * load.positioned / static_cast<double>(answered) : 0.0,
                   ownCores ? "a processor each" : "sharing the processors");
       std::fflush(stdout);
     }
   }
   const double ratio = best[1] > 0 ? best[2] / best[1] : 0;
-  std::printf("throughput 2 replicas / 1: %.2fx (goal >= 1.7x given a processor each)", ratio);
-  if (cpus.size() < 3) {
-    std::printf("; this machine gives %zu processors, so two replicas and the phones share them and "
-                "at most %.0f frames/s fit (%zu x 1000 / %d ms)",
-                cpus.size(), workMs > 0 ? static_cast<double>(cpus.size()) * 1000.0 / workMs : 0.0, cpus.size(), workMs);
+  std::printf("throughput 2 replicas / 1: %.2fx (goal >= 1.7x given a processor each); load average now %.1f\n", ratio,
+              LoadAverage());
+  // One replica on one processor is saturated by 64 phones (128 frames/s) at any cost above
+  // 8 ms, so its rate gives the processor time a frame takes, all of a replica's work included.
+  if (best[1] > 0) {
+    const double costMs = 1000.0 / best[1];
+    std::printf("processor time a frame at 1 replica: %.1f ms, so 1,000 travellers (2,000 frames/s) need %.0f processors\n",
+                costMs, 2000.0 * costMs / 1000.0);
   }
-  std::printf("\n");
+  if (cpus.size() < 3) {
+    std::printf("this machine gives %zu processors, so two replicas and the phones share them and at most %zu x 1000 / "
+                "(that cost) frames/s fit\n",
+                cpus.size(), cpus.size());
+  }
   return 0;
 }
