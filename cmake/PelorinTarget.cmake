@@ -7,20 +7,16 @@ function(pelorin_target_options target)
   endif()
 endfunction()
 
-# A GoogleTest executable whose tests are registered with CTest one by one. LOCK names a
-# resource (a fixed port) that its tests hold one at a time. PELORIN_TEST_COST, set in a folder
-# of long tests, is their rough length in seconds: ctest starts costly tests first, and without
-# the timings of an earlier run (a fresh clone, as in CI) it would start them where they were
-# declared, near the end, and finish on them alone.
+# A GoogleTest executable whose tests are registered with CTest one by one. PELORIN_TEST_COST,
+# set in a folder of long tests, is their rough length in seconds: ctest starts costly tests
+# first, and without the timings of an earlier run (a fresh clone, as in CI) it would start them
+# where they were declared, near the end, and finish on them alone.
 function(pelorin_add_test name)
-  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   pelorin_target_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set(properties)
-  if(ARG_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
-  endif()
   if(PELORIN_TEST_COST)
     list(APPEND properties COST ${PELORIN_TEST_COST})
   endif()

@@ -156,6 +156,8 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.error.empty()) o.error = CheckVpsAddress(o.vps);
+  // --port 0: every server the run starts on free ports, so that runs can share a machine.
+  if (o.port == 0 && o.vps.host.empty() && !o.vps.inProcessGiven && !o.vps.portsGiven) o.vps.ports = {0, 0, 0};
   if (o.error.empty() && o.offset && !o.vps.host.empty()) o.error = "--offset sets the in-process pelorin-vps's localiser";
   // A person at the window decides when the run ends.
   if (o.window && !bounded) o.seconds = kWindowSeconds;
@@ -168,7 +170,8 @@ std::string DesktopUsage() {
       "Runs the module in desktop test mode on the sample airport (SHA, floor F2) and prints what\n"
       "it does as a timeline.\n\n"
       "  --backend URL    use the backend at URL (default: start one in-process on 127.0.0.1:17101)\n"
-      "  --port N         the in-process backend's port (default 17101; 0: any free one)\n"
+      "  --port N         the in-process backend's port (default 17101); 0: free ports for it and\n"
+      "                   the in-process pelorin-vps alike\n"
       "  --fast           simulated time: 1/60 s per frame, held while a network transfer is under way\n"
       "  --until loaded   stop once the loading bar is full\n"
       "  --until located  stop at the first accepted location fix\n"

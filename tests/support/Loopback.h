@@ -1,6 +1,7 @@
 #pragma once
-// Loopback addresses for tests of network failures.
+// Loopback addresses and ports for tests: refused, held, or free ones a server took.
 #include <string>
+#include <vector>
 
 namespace pel::test {
 
@@ -8,5 +9,26 @@ namespace pel::test {
 std::string RefusedBase();
 /// The port of an address made by RefusedBase or a server's base address.
 int PortOf(const std::string& base);
+
+/// A free port of 127.0.0.1 held listening while it lives, so that a server started on it fails.
+class HeldPort {
+ public:
+  HeldPort();
+  ~HeldPort();
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+/// "S,M,L" as --vps-ports takes them, from the first line of a pelorin-vps started on free ports
+/// ("pelorin-vps listening on http://127.0.0.1:S http://127.0.0.1:M http://127.0.0.1:L"); empty
+/// when the line names fewer.
+std::string VpsPortsOf(const std::string& line);
+/// Its options for free ports.
+inline const std::vector<std::string> kVpsFreePorts = {"--port", "0", "--map-id-port", "0", "--log-port", "0"};
 
 }  // namespace pel::test

@@ -1,9 +1,5 @@
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -33,12 +29,7 @@ class DesktopRunTest : public ::testing::Test {
   void SetUp() override { dir_ = test::MakeTempDir("pelorin-desktop-test"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  /// Runs the desktop runner; its in-process backend takes a free port unless `args` name one.
-  RunResult Run(std::vector<std::string> args) {
-    if (std::find(args.begin(), args.end(), "--port") == args.end()) {
-      args.push_back("--port");
-      args.push_back("0");
-    }
+  RunResult Run(const std::vector<std::string>& args) {
     test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir(args, dir_));
     RunResult result;
     std::string line;
@@ -244,20 +235,35 @@ TEST_F(DesktopRunTest, ARunReplaysEventForEventWithPicturesOrWithout) {
 }
 
 TEST_F(DesktopRunTest, ATakenBackendPortIsOneLineAndAFailure) {
-  const int holder = socket(AF_INET, SOCK_STREAM, 0);
-  const int reuse = 1;
-  setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);  // past runs' closing connections
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(17101);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << "port 17101 is in use";
-  ASSERT_EQ(listen(holder, 1), 0);
-  RunResult run = Run({"--fast", "--until", "loaded", "--port", "17101"});
-  close(holder);
+  test::HeldPort held;
+  const std::string port = std::to_string(held.port());
+  RunResult run = Run({"--fast", "--until", "loaded", "--port", port});
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.errors, HasSubstr("pelorin-desktop: cannot start the backend on 127.0.0.1:17101"));
+  EXPECT_THAT(run.errors, HasSubstr("pelorin-desktop: cannot start the backend on 127.0.0.1:" + port + ":"));
   EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+}
+
+TEST_F(DesktopRunTest, TwoRunsAtOnceEachTakeFreePortsAndReplayAlike) {
+  std::vector<std::unique_ptr<test::ChildProcess>> runs;
+  for (const char* report : {"report-1.json", "report-2.json"}) {
+    runs.push_back(std::make_unique<test::ChildProcess>(
+        PELORIN_DESKTOP_BIN, test::WithRunDir({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/pictures.json",
+                                               "--report", (dir_ / report).string()},
+                                              dir_)));
+  }
+  std::vector<Json> reports;
+  for (const auto& run : runs) {
+    std::string line;
+    while (run->ReadLine(line, 120000)) {
+    }
+    ASSERT_EQ(run->Wait(10000), 0) << run->Errors();
+    reports.push_back(Json::parse(std::ifstream(dir_ / ("report-" + std::to_string(reports.size() + 1) + ".json"))));
+  }
+  EXPECT_NE(reports[0]["wall"]["positioning"], reports[1]["wall"]["positioning"]);
+  EXPECT_EQ(reports[0]["located"], true);
+  reports[0].erase("wall");
+  reports[1].erase("wall");
+  EXPECT_EQ(reports[0], reports[1]) << Json::diff(reports[0], reports[1]).dump(1);
 }
 
 TEST_F(DesktopRunTest, ABadCommandLineShowsTheUsage) {

@@ -1,10 +1,6 @@
 // pelorin-desktop locating the simulated phone with the positioning engine against pelorin-vps.
-#include <arpa/inet.h>
 #include <signal.h>
 #include <gmock/gmock.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -15,6 +11,7 @@
 #include "engine/assets/ImageConversion.h"
 #include "servers/positioning/VpsServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/RunDir.h"
 #include "tests/support/TestWorld.h"
 #include "vpas.pb.h"
@@ -127,16 +124,19 @@ TEST_F(LocateRunTest, APhoneOnARecordedWalkIsFollowed) {
 }
 
 TEST_F(LocateRunTest, AnotherPositioningServerIsUsedWithoutStartingOne) {
-  test::ChildProcess vps(PELORIN_VPS_BIN, {});
+  test::ChildProcess vps(PELORIN_VPS_BIN, test::kVpsFreePorts);
   std::string first;
   ASSERT_TRUE(vps.ReadLine(first)) << vps.Errors();
+  const std::string ports = test::VpsPortsOf(first);
   std::vector<std::string> lines;
   std::string errors;
-  ASSERT_EQ(Run({"--fast", "--vps", "127.0.0.1", "--until", "located", "--report", ReportPath()}, lines, errors), 0)
+  ASSERT_EQ(Run({"--fast", "--vps", "127.0.0.1", "--vps-ports", ports, "--until", "located", "--report", ReportPath()},
+                lines, errors),
+            0)
       << errors;
   EXPECT_EQ(Report()["located"], true);
   EXPECT_EQ(Report()["fixes"], 0) << "only an in-process server is counted";
-  EXPECT_THAT(lines, Contains(HasSubstr("positioning http://127.0.0.1:8000")));
+  EXPECT_THAT(lines, Contains(HasSubstr("positioning http://127.0.0.1:" + ports.substr(0, ports.find(',')))));
 }
 
 TEST_F(LocateRunTest, EveryAddressFollowsTheSettingsToAServerOnAnotherLoopbackAddress) {
@@ -346,21 +346,16 @@ TEST_F(LocateRunTest, WhenTheServerGoesTheLocationDecaysAndIsLostAndItComesBackW
 }
 
 TEST_F(LocateRunTest, ATakenPositioningPortIsOneLineAndAFailure) {
-  const int holder = socket(AF_INET, SOCK_STREAM, 0);
-  const int reuse = 1;
-  setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(8999);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << "port 8999 is in use";
-  ASSERT_EQ(listen(holder, 1), 0);
+  test::HeldPort held;
+  const std::string session = std::to_string(test::PortOf(test::RefusedBase()));
+  const std::string log = std::to_string(test::PortOf(test::RefusedBase()));
+  const std::string ports = session + "," + std::to_string(held.port()) + "," + log;
   std::vector<std::string> lines;
   std::string errors;
-  const int status = Run({"--fast", "--until", "located"}, lines, errors);
-  close(holder);
+  const int status = Run({"--fast", "--until", "located", "--vps-ports", ports}, lines, errors);
   EXPECT_EQ(status, 1);
-  EXPECT_THAT(errors, HasSubstr("pelorin-desktop: cannot start pelorin-vps on 127.0.0.1:8000, 8999 and 8100"));
+  EXPECT_THAT(errors, HasSubstr("pelorin-desktop: cannot start pelorin-vps on 127.0.0.1:" + session + ", " +
+                                std::to_string(held.port()) + " and " + log + ":"));
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
