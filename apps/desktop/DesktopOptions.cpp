@@ -57,8 +57,11 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
     if (value != "vps" && value != "simulated") o.error = "--positioning takes \"vps\" or \"simulated\"";
     o.positioning = value == "simulated" ? DesktopOptions::Positioning::Simulated : DesktopOptions::Positioning::Vps;
   } else if (option == "--localiser") {
-    if (value != "test") o.error = "--localiser takes \"test\"";
+    if (value != "test" && value != "visual") o.error = "--localiser takes \"visual\" or \"test\"";
     o.localiser = value;
+  } else if (option == "--maps") {
+    if (value.empty()) o.error = "--maps needs a folder";
+    o.mapsDir = value;
   } else if (option == "--offset") {
     std::array<double, 4> offset{};
     if (!ParseNumbers(value, offset)) o.error = "--offset needs X,Y,Z,YAW (metres and degrees)";
@@ -159,6 +162,7 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& args) {
   // --port 0: every server the run starts on free ports, so that runs can share a machine.
   if (o.port == 0 && o.vps.host.empty() && !o.vps.inProcessGiven && !o.vps.portsGiven) o.vps.ports = {0, 0, 0};
   if (o.error.empty() && o.offset && !o.vps.host.empty()) o.error = "--offset sets the in-process pelorin-vps's localiser";
+  if (o.error.empty() && o.offset && o.localiser == "visual") o.error = "--offset sets the test localiser, not the visual one";
   // A person at the window decides when the run ends.
   if (o.window && !bounded) o.seconds = kWindowSeconds;
   return o;
@@ -188,11 +192,17 @@ std::string DesktopUsage() {
       "                   the in-process pelorin-vps's ports as above, or free ones\n"
       "  --vps-ports S,M,L\n"
       "                   its three ports (positioning, map-id lookup, log collector) one by one\n"
-      "  --localiser test the in-process pelorin-vps's localiser (default test): it answers each\n"
-      "                   frame from its tracking pose and where the tracking frame lies in the map\n"
+      "  --localiser visual|test\n"
+      "                   the in-process pelorin-vps's localiser: visual answers each frame from its\n"
+      "                   pixels against the maps of --maps; test from its tracking pose and where\n"
+      "                   the tracking frame lies in the map (default: visual when the phone's\n"
+      "                   camera sees the floor model and a map is there, else test)\n"
+      "  --maps DIR       the visual localiser's map files (default: ../maps beside the program, the\n"
+      "                   sample floor's map as the build makes it)\n"
       "  --offset X,Y,Z,YAW\n"
-      "                   where that is (map frame: metres, y down, and degrees about the vertical),\n"
-      "                   given once; default: where the phone's tracking starts, taken once\n"
+      "                   where the tracking frame lies for the test localiser (map frame: metres,\n"
+      "                   y down, and degrees about the vertical), given once; default: where the\n"
+      "                   phone's tracking starts, taken once\n"
       "  --seconds N      bound the run's wall-clock time (default 120)\n"
       "  --scenario FILE  a JSON list of steps run in order after loading (below)\n"
       "  --report FILE    write the run's report as JSON\n"

@@ -32,9 +32,14 @@ struct DesktopOptions {
   /// The positioning server: pelorin-vps in-process (on its default ports unless moved) or
   /// another one.
   VpsAddress vps;
-  /// The in-process pelorin-vps's localiser: "test" answers a frame from its tracking pose and
-  /// the offset where the phone's tracking frame lies in the map frame.
-  std::string localiser = "test";
+  /// The in-process pelorin-vps's localiser: "visual" answers a frame from its pixels against
+  /// the maps of `mapsDir`; "test" from its tracking pose and the offset where the phone's
+  /// tracking frame lies in the map frame; empty: visual where the phone's camera sees the floor
+  /// and a map is there, else test (LocaliserChoice).
+  std::string localiser;
+  /// The visual localiser's map files; empty: "maps" beside the program's folder, where the
+  /// build puts the sample floor's.
+  std::string mapsDir;
   /// That offset, given once (--offset X,Y,Z,YAW); unset: where the phone's tracking starts.
   std::optional<std::array<double, 4>> offset;
   /// The simulated phone's tracking drift: percent of the distance walked, degrees of heading a

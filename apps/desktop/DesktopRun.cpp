@@ -11,6 +11,7 @@
 
 #include "apps/desktop/GrantRecord.h"
 #include "apps/desktop/LoadWatcher.h"
+#include "apps/desktop/LocaliserChoice.h"
 #include "apps/desktop/MediaWatcher.h"
 #include "apps/desktop/FloorView.h"
 #include "apps/desktop/PhoneCamera.h"
@@ -94,11 +95,24 @@ Vec3 Entrance() {
   return entrance ? entrance->position() : Vec3(0);
 }
 
+/// The renderer of the run's pictures and the phone's camera; null, with `why`, when it needs
+/// none or none can be had.
+std::unique_ptr<Renderer> MakeRenderer(const DesktopOptions& options, std::string& why) {
+  const bool pictures = !options.picturesDir.empty() || !options.videoFile.empty() || options.window;
+  if (!pictures && options.positioning != DesktopOptions::Positioning::Vps) return nullptr;
+  RendererSettings settings;
+  settings.screenScale = RunPictures::kScreenScale;
+  return Renderer::Create(settings, &why);
+}
+
 /// The frame loop with what the runner does around each frame.
 class Session {
  public:
+  /// `renderer` (may be null, `rendererWhy` says why) draws the pictures and the phone's camera;
+  /// `vps` (may be null: another server) answers with `localiser`.
   Session(const DesktopOptions& options, const RunFolder& folder, World& world, std::string backendUrl,
-          std::vector<std::unique_ptr<ScenarioStep>> steps, vps_server::VpsServer* vps)
+          std::vector<std::unique_ptr<ScenarioStep>> steps, std::unique_ptr<Renderer> renderer, std::string rendererWhy,
+          vps_server::VpsServer* vps, const std::string& localiser)
       : options_(options),
         world_(world),
         timeline_(world),
@@ -106,10 +120,12 @@ class Session {
         watcher_(world, timeline_, refused_, std::move(backendUrl)),
         media_(timeline_, refused_),
         grants_(timeline_),
-        renderer_(MakeRenderer(options, rendererWhy_)),
+        rendererWhy_(std::move(rendererWhy)),
+        renderer_(std::move(renderer)),
         pictures_(options, world, timeline_, renderer_.get(), rendererWhy_, floor_, [this] { return PhonePose(); }),
         panels_(timeline_, folder),
         steps_(std::move(steps)) {
+    simulated_.localiser = "simulated";
     if (options.positioning != DesktopOptions::Positioning::Vps) return;
     if (renderer_) camera_ = std::make_unique<PhoneCamera>(world, *renderer_, floor_, options.sensor, options.seed);
     std::optional<vps_server::TrackingOffset> offset;
@@ -118,7 +134,7 @@ class Session {
     phone.driftPercentOfDistance = static_cast<float>(options.drift[0]);
     phone.driftDegreesPerMinute = static_cast<float>(options.drift[1]);
     phone.driftSeed = options.seed;
-    positioning_ = std::make_unique<PhonePositioning>(world, timeline_, vps, offset, camera_.get(), phone);
+    positioning_ = std::make_unique<PhonePositioning>(world, timeline_, vps, localiser, offset, camera_.get(), phone);
     user_.cameraFollows = false;
   }
 
@@ -196,14 +212,6 @@ class Session {
     }
     if (next_ < steps_.size()) return "the scenario did not finish within " + bound + " (at step " + std::to_string(next_ + 1) + ")";
     return "ok";
-  }
-
-  static std::unique_ptr<Renderer> MakeRenderer(const DesktopOptions& options, std::string& why) {
-    const bool pictures = !options.picturesDir.empty() || !options.videoFile.empty() || options.window;
-    if (!pictures && options.positioning != DesktopOptions::Positioning::Vps) return nullptr;
-    RendererSettings settings;
-    settings.screenScale = RunPictures::kScreenScale;
-    return Renderer::Create(settings, &why);
   }
 
   /// The phone's true pose once the user holds it.
@@ -421,10 +429,17 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   }
   InProcessVps vps;
   const bool positioning = options.positioning == DesktopOptions::Positioning::Vps;
+  std::string rendererWhy;
+  std::unique_ptr<Renderer> renderer = MakeRenderer(options, rendererWhy);
+  const LocaliserChoice localiser = ChooseLocaliser(options, renderer != nullptr, rendererWhy, exeDir);
   std::string vpsHost = options.vps.host;
   std::array<int, 3> vpsPorts = options.vps.ports;
   if (positioning && vpsHost.empty()) {
-    if (!vps.Start(vpsPorts, error)) {
+    if (!localiser.error.empty()) {
+      std::fprintf(stderr, "pelorin-desktop: %s\n", localiser.error.c_str());
+      return 1;
+    }
+    if (!vps.Start(vpsPorts, localiser.kind == "visual" ? localiser.mapsDir : "", error)) {
       std::fprintf(stderr, "pelorin-desktop: cannot start pelorin-vps on 127.0.0.1:%d, %d and %d: %s\n", vpsPorts[0],
                    vpsPorts[1], vpsPorts[2], error.c_str());
       return 1;
@@ -446,7 +461,8 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   world.LoadScene(SelectScene::kMainScene);
 
   Random::InitState(options.seed);
-  Session session(options, folder, world, backendUrl, std::move(steps), vps.server());
+  Session session(options, folder, world, backendUrl, std::move(steps), std::move(renderer), rendererWhy, vps.server(),
+                  localiser.kind);
   if (!options.walkFile.empty() && !session.UseWalk(options.walkFile, error)) {
     std::fprintf(stderr, "pelorin-desktop: %s\n", error.c_str());
     world.Shutdown();
@@ -464,7 +480,8 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   if (positioning) {
     const std::string url = "http://" + vpsHost + ":" + std::to_string(vpsPorts[0]);
     wall.Set("positioning", url);
-    session.timeline().Note("positioning " + url + (vps.server() ? " (in-process pelorin-vps)" : ""));
+    session.timeline().Note("positioning " + url +
+                            (vps.server() ? " (in-process pelorin-vps, the " + localiser.kind + " localiser: " + localiser.why + ")" : ""));
   }
   std::string outcome = session.Open();
   if (outcome.empty()) outcome = session.Run();

@@ -54,9 +54,13 @@ std::string ShownTips() {
 
 }  // namespace
 
-bool InProcessVps::Start(const std::array<int, 3>& ports, std::string& error) {
+bool InProcessVps::Start(const std::array<int, 3>& ports, const std::string& visualMaps, std::string& error) {
   vps_server::VpsOptions options;
   options.port = ports[0], options.mapIdPort = ports[1], options.logPort = ports[2];
+  if (!visualMaps.empty()) {
+    options.localiserKind = vps_server::LocaliserKind::Visual;
+    options.mapsFolder = visualMaps;
+  }
   server_ = std::make_unique<vps_server::VpsServer>(options);
   if (!server_->Start(error)) return false;
   thread_ = std::thread([this] { server_->Run(); });
@@ -70,10 +74,17 @@ InProcessVps::~InProcessVps() {
 }
 
 PhonePositioning::PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer,
-                                   std::optional<vps_server::TrackingOffset> offset, PhoneCamera* camera,
-                                   SimulatedARDeviceOptions phone)
-    : world_(world), timeline_(timeline), server_(localServer), camera_(camera), phone_(std::move(phone)) {
-  if (!server_ || !offset) return;
+                                   const std::string& localiser, std::optional<vps_server::TrackingOffset> offset,
+                                   PhoneCamera* camera, SimulatedARDeviceOptions phone)
+    : world_(world),
+      timeline_(timeline),
+      server_(localServer),
+      localiser_(localServer ? localiser : "external"),
+      camera_(camera),
+      phone_(std::move(phone)) {
+  // The visual localiser needs no offset: it answers from the pixels.
+  offsetSet_ = localiser_ != "test";
+  if (!server_ || !offset || offsetSet_) return;
   server_->localiser().SetOffset(*offset);
   offsetSet_ = true;
 }
@@ -163,11 +174,11 @@ LocateSummary PhonePositioning::Summary() const {
   LocateSummary summary = summary_;
   summary.positionErrorMedianMetres = Median(errors_);
   if (!errors_.empty()) summary.positionErrorMaxMetres = *std::max_element(errors_.begin(), errors_.end());
+  summary.localiser = localiser_;
   if (server_) {
-    for (const vps_server::ReceivedRequest& r : server_->received()) {
-      const bool frame = r.path.find("trackframe") != std::string::npos || r.path.find("getlocation") != std::string::npos;
-      if (frame && r.status == 200) ++summary.fixes;
-    }
+    const vps_server::FrameCounts answered = server_->answered();
+    summary.fixes = answered.positioned;
+    summary.notPositioned = answered.notPositioned;
   }
   return summary;
 }

@@ -27,8 +27,9 @@ class Timeline;
 /// pelorin-vps on its own threads, on 127.0.0.1 at the given ports.
 class InProcessVps {
  public:
-  /// Ports: positioning, map-id lookup, log collector (0: a free one).
-  bool Start(const std::array<int, 3>& ports, std::string& error);
+  /// Ports: positioning, map-id lookup, log collector (0: a free one); with the visual
+  /// localiser when `visualMaps` names its maps' folder, else the test one.
+  bool Start(const std::array<int, 3>& ports, const std::string& visualMaps, std::string& error);
   ~InProcessVps();
   vps_server::VpsServer* server() { return server_.get(); }
 
@@ -43,15 +44,20 @@ struct LocateSummary {
   int signalMax = 0;
   double positionErrorMedianMetres = 0;
   double positionErrorMaxMetres = 0;
+  /// Frames the in-process pelorin-vps answered positioned, and not positioned.
   int fixes = 0;
+  int notPositioned = 0;
+  /// Who answered: "visual", "test", "simulated" or "external" (another pelorin-vps).
+  std::string localiser;
 };
 
 class PhonePositioning {
  public:
-  /// `localServer` (may be null) is told once where the phone's tracking frame lies: `offset`,
-  /// else where the tracking starts; `camera` (may be null: a synthetic picture) takes the
-  /// phone's camera images.
-  PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer,
+  /// `localServer` (may be null: another pelorin-vps answers) answers with `localiser`
+  /// ("visual" or "test"); its test localiser is told once where the phone's tracking frame
+  /// lies: `offset`, else where the tracking starts. `camera` (may be null: a synthetic
+  /// picture) takes the phone's camera images.
+  PhonePositioning(World& world, Timeline& timeline, vps_server::VpsServer* localServer, const std::string& localiser,
                    std::optional<vps_server::TrackingOffset> offset, PhoneCamera* camera,
                    SimulatedARDeviceOptions phone = {});
   ~PhonePositioning();
@@ -76,6 +82,7 @@ class PhonePositioning {
   void OffsetAtStart();
 
   vps_server::VpsServer* server_;
+  std::string localiser_;
   bool offsetSet_ = false;
   PhoneCamera* camera_;
   SimulatedARDeviceOptions phone_;

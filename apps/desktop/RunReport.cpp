@@ -128,6 +128,8 @@ JsonValue BuildReport(bool loaded, const Timeline& timeline, const std::string& 
   report.Set("positionErrorMedianMetres", locate.positionErrorMedianMetres);
   report.Set("positionErrorMaxMetres", locate.positionErrorMaxMetres);
   report.Set("fixes", locate.fixes);
+  report.Set("notPositioned", locate.notPositioned);
+  report.Set("localiser", locate.localiser);
   JsonValue events = JsonValue::MakeArray();
   for (const TimelineEvent& e : timeline.events()) {
     JsonValue event = JsonValue::MakeObject();
