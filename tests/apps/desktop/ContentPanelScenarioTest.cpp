@@ -24,10 +24,10 @@ class ContentPanelScenarioTest : public ::testing::Test {
   Json Run(const std::string& scenario) {
     const std::string report = (dir_ / "report.json").string();
     // The runs' routes and guide are under test, not positioning: the phone's tracking does not
-    // drift and the test localiser answers, so the located pose stays on the true one.
+    // drift, so the located pose stays on the true one.
     test::ChildProcess desktop(PELORIN_DESKTOP_BIN,
                                test::WithRunDir({"--scenario", scenario, "--fast", "--port", "0", "--drift", "0,0",
-                                                 "--localiser", "test", "--report", report},
+                                                 "--report", report},
                                                 dir_));
     std::string line;
     while (desktop.ReadLine(line, 120000)) {

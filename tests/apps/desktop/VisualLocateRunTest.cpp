@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ChildProcess.h"
-#include "tests/support/RunDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace pel {
@@ -30,7 +29,9 @@ class VisualLocateRunTest : public ::testing::Test {
     std::vector<std::string> args = {"--fast", "--port", "0", "--walk", PELORIN_SCENARIOS "/walks/heldout-hall.txt", "--scenario",
                                      (dir_ / "wait.json").string(), "--report", (dir_ / "report.json").string()};
     args.insert(args.end(), more.begin(), more.end());
-    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, test::WithRunDir(args, dir_));
+    // Not WithRunDir: that names the test localiser, and the default is under test here.
+    args.insert(args.end(), {"--run-dir", (dir_ / ("run-" + std::to_string(++runs_))).string()});
+    test::ChildProcess desktop(PELORIN_DESKTOP_BIN, args);
     std::string line;
     lines_.clear();
     while (desktop.ReadLine(line, 120000)) lines_.push_back(line);
@@ -40,6 +41,7 @@ class VisualLocateRunTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::vector<std::string> lines_;
+  int runs_ = 0;
 };
 
 TEST_F(VisualLocateRunTest, AHeldOutWalkIsLocatedFromThePixelsOfItsFrames) {
