@@ -105,7 +105,7 @@ bool Evaluate(VisualLocaliser& localiser, int64_t mapId, const ScanIndex& scan, 
               const std::function<void(size_t done, size_t total)>& progress, const AnswerWatcher& answered, std::vector<EvaluatedFrame>& out,
               std::string& error) {
   every = std::max<size_t>(every, 1);
-  const size_t total = (scan.frames.size() + every - 1) / every;
+  const size_t total = (scan.frames.size() + every - 1) / every, before = out.size();
   for (size_t i = 0; i < scan.frames.size(); i += every) {
     std::optional<ScanFrame> scanned = LoadScanFrame(scan, i, false, error);
     if (!scanned) return false;
@@ -118,7 +118,7 @@ bool Evaluate(VisualLocaliser& localiser, int64_t mapId, const ScanIndex& scan, 
     if (result.positioned) std::tie(frame.positionError, frame.rotationErrorDegrees) = Errors(result.pose, truth);
     out.push_back(frame);
     if (answered) answered(sent, result, frame);
-    if (progress) progress(out.size(), total);
+    if (progress) progress(out.size() - before, total);
   }
   return true;
 }

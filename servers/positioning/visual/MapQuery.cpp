@@ -114,6 +114,55 @@ std::string Objection(const std::vector<Hypothesis>& hypotheses, const Matches& 
   return "";
 }
 
+/// What a query has found before its candidates are matched.
+struct Found {
+  const Features& features;
+  const Vocabulary& vocabulary;
+  const std::vector<uint16_t>& words;
+  const Matches& matched;
+  const cv::Matx33d& k;
+  const FeatureGrid& grid;
+};
+
+/// The candidates matched and solved: the hypotheses, best first, with the result's figures.
+std::vector<Hypothesis> Solve(const MapFile& map, const Found& f, const std::vector<Candidate>& candidates, const QuerySettings& s,
+                              QueryResult& result, Clock::time_point& clock) {
+  std::vector<Matches> matches;
+  for (const Candidate& c : candidates) matches.push_back(MatchKeyframe(map, c.keyframe, f.features, f.vocabulary, f.words, f.matched, s));
+  const Matches all = Union(matches);
+  result.times.match += Since(clock);
+  std::vector<Hypothesis> hypotheses = Hypotheses(map, matches, all, f.k, s);
+  for (Hypothesis& h : hypotheses) Polish(h, map, candidates, f.features, f.grid, all, f.k, s);
+  std::stable_sort(hypotheses.begin(), hypotheses.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.support > b.support; });
+  result.rivalInliers = 0;
+  result.planarAmbiguity = 0;
+  if (!hypotheses.empty()) {
+    Hypothesis& top = hypotheses[0];
+    for (size_t h = 1; h < hypotheses.size(); ++h) {
+      if (cv::norm(hypotheses[h].pose.Position() - top.pose.Position()) > s.rivalMetres) {
+        result.rivalInliers = std::max(result.rivalInliers, OwnInliers(hypotheses[h], top));
+      }
+    }
+    result.inliers = top.support;
+    result.rmsPixels = Rms(top.inliers, f.k, top.pose);
+    SettlePlane(top, f.k, result);
+    std::tie(result.positionSigma, result.rotationSigma) = Spread(top.inliers, f.k, top.pose, std::max(result.rmsPixels, 0.5));
+  }
+  result.times.pnp += Since(clock);
+  result.reason = Objection(hypotheses, all, result, s);
+  return hypotheses;
+}
+
+/// The distance from the camera nearer than which a tenth of the inliers lie.
+double NearInliersMetres(const Hypothesis& h) {
+  std::vector<double> depth;
+  const cv::Matx33d rotation = h.pose.Rotation();
+  for (const cv::Point3f& x : h.inliers.object) depth.push_back((rotation * cv::Vec3d(x.x, x.y, x.z) + h.pose.tvec)[2]);
+  if (depth.empty()) return 0;
+  std::nth_element(depth.begin(), depth.begin() + static_cast<std::ptrdiff_t>(depth.size() / 10), depth.end());
+  return depth[depth.size() / 10];
+}
+
 }  // namespace
 
 QueryResult QueryMap(const MapFile& map, const GrayImage& image, const PinholeCamera& camera, const QuerySettings& s,
@@ -131,36 +180,32 @@ QueryResult QueryMap(const MapFile& map, const GrayImage& image, const PinholeCa
   std::vector<uint16_t> words(features.size());
   for (size_t f = 0; f < features.size(); ++f) words[f] = vocabulary.Word(features.descriptor(f));
   const Matches matched = MatchWords(map, features, words, s);
-  const std::vector<Candidate> candidates = Retrieve(map, matched, s, prior);
+  std::vector<Candidate> candidates = Retrieve(map, matched, s, prior);
   result.times.retrieve = Since(clock);
   if (candidates.empty()) {
     result.reason = "no keyframe saw its features";
     return result;
   }
-  std::vector<Matches> matches;
-  for (const Candidate& c : candidates) matches.push_back(MatchKeyframe(map, c.keyframe, features, vocabulary, words, matched, s));
-  const Matches all = Union(matches);
-  result.times.match = Since(clock);
-
   const cv::Matx33d k(camera.fx, 0, camera.cx, 0, camera.fy, camera.cy, 0, 0, 1);
-  std::vector<Hypothesis> hypotheses = Hypotheses(map, matches, all, k, s);
   const FeatureGrid grid(features, image.width, image.height);
-  for (Hypothesis& h : hypotheses) Polish(h, map, candidates, features, grid, all, k, s);
-  std::stable_sort(hypotheses.begin(), hypotheses.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.support > b.support; });
-  if (!hypotheses.empty()) {
-    Hypothesis& top = hypotheses[0];
-    for (size_t h = 1; h < hypotheses.size(); ++h) {
-      if (cv::norm(hypotheses[h].pose.Position() - top.pose.Position()) > s.rivalMetres) {
-        result.rivalInliers = std::max(result.rivalInliers, OwnInliers(hypotheses[h], top));
+  const Found found{features, vocabulary, words, matched, k, grid};
+  std::vector<Hypothesis> hypotheses = Solve(map, found, candidates, s, result, clock);
+  // A view down a hall can be matched on its far end alone, which fixes the position along the
+  // view poorly: the keyframes round the pose found add the near things they saw.
+  if (!hypotheses.empty() && NearInliersMetres(hypotheses[0]) > s.farInliersMetres) {
+    const cv::Vec3d at = hypotheses[0].pose.Position();
+    const std::vector<Candidate> nearer = Retrieve(map, matched, s, QueryPrior{{at[0], at[1], at[2]}, s.nearKeyframesMetres});
+    result.times.retrieve += Since(clock);
+    if (nearer.size() > candidates.size()) {
+      QueryResult again = result;
+      std::vector<Hypothesis> second = Solve(map, found, nearer, s, again, clock);
+      if (!second.empty()) {
+        result = again;
+        hypotheses = std::move(second);
+        candidates = nearer;
       }
     }
-    result.inliers = top.support;
-    result.rmsPixels = Rms(top.inliers, k, top.pose);
-    SettlePlane(top, k, result);
-    std::tie(result.positionSigma, result.rotationSigma) = Spread(top.inliers, k, top.pose, std::max(result.rmsPixels, 0.5));
   }
-  result.times.pnp = Since(clock);
-  result.reason = Objection(hypotheses, all, result, s);
   if (!result.reason.empty()) return result;
   result.positioned = true;
   result.pose = hypotheses[0].pose.CameraToMap();

@@ -53,6 +53,10 @@ struct QuerySettings {
   double heightMetres = 1;
   /// Fewer features than this is a blank view.
   int minFeatures = 50;
+  /// When a tenth of the inliers lie no nearer than farInliersMetres, the keyframes within
+  /// nearKeyframesMetres of the pose found are matched as well.
+  double farInliersMetres = 20;
+  double nearKeyframesMetres = 4;
 };
 
 /// Where the camera probably is (from a session's last fix): candidates near it are added.
