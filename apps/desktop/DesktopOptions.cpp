@@ -49,6 +49,7 @@ void Apply(const std::string& option, const std::string& value, DesktopOptions& 
       o.error = "--port needs a port number (0: any free one)";
     }
     o.port = static_cast<int>(port);
+    o.portGiven = true;
   } else if (option == "--until") {
     if (value != "loaded" && value != "located") o.error = "--until takes \"loaded\" or \"located\"";
     o.untilLoaded = value == "loaded";
@@ -175,7 +176,8 @@ std::string DesktopUsage() {
       "it does as a timeline.\n\n"
       "  --backend URL    use the backend at URL (default: start one in-process on 127.0.0.1:17101)\n"
       "  --port N         the in-process backend's port (default 17101); 0: free ports for it and\n"
-      "                   the in-process pelorin-vps alike\n"
+      "                   the in-process pelorin-vps alike. A default port that another run holds\n"
+      "                   gives way to a free one; a port given does not\n"
       "  --fast           simulated time: 1/60 s per frame, held while a network transfer is under way\n"
       "  --until loaded   stop once the loading bar is full\n"
       "  --until located  stop at the first accepted location fix\n"

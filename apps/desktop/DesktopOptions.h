@@ -20,6 +20,8 @@ struct DesktopOptions {
   std::string backendUrl;
   /// The in-process backend's port (0: any free one).
   int port = 17101;
+  /// --port was given: taken, it fails the run rather than give way to a free one.
+  bool portGiven = false;
   /// Frames advance the clock by 1/60 s without waiting for real time.
   bool fast = false;
   /// Stop once the loading bar is full.

@@ -418,10 +418,15 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   const fs::path logPath = folder.logPath();
   // The module's log lines go to a file so the timeline stays readable.
   LogFile log(logPath.string(), folder.continued() ? "a" : "w");
+  // A default port that is taken (another run holds it) gives way to a free one, so that runs
+  // share a machine; a port asked for does not.
+  std::string retryError;
+  bool backendMoved = false;
   InProcessBackend backend;
   std::string backendUrl = options.backendUrl;
   if (backendUrl.empty()) {
-    if (!backend.Start(exeDir, folder.backendDb(), options.port, error)) {
+    if (!backend.Start(exeDir, folder.backendDb(), options.port, error) &&
+        !(backendMoved = !options.portGiven && backend.Start(exeDir, folder.backendDb(), 0, retryError))) {
       std::fprintf(stderr, "pelorin-desktop: cannot start the backend on 127.0.0.1:%d: %s\n", options.port, error.c_str());
       return 1;
     }
@@ -434,12 +439,15 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   const LocaliserChoice localiser = ChooseLocaliser(options, renderer != nullptr, rendererWhy, exeDir);
   std::string vpsHost = options.vps.host;
   std::array<int, 3> vpsPorts = options.vps.ports;
+  const bool vpsDefaults = !options.vps.baseGiven && !options.vps.portsGiven && !options.vps.inProcessGiven;
+  bool vpsMoved = false;
   if (positioning && vpsHost.empty()) {
     if (!localiser.error.empty()) {
       std::fprintf(stderr, "pelorin-desktop: %s\n", localiser.error.c_str());
       return 1;
     }
-    if (!vps.Start(vpsPorts, localiser.kind == "visual" ? localiser.mapsDir : "", error)) {
+    const std::string maps = localiser.kind == "visual" ? localiser.mapsDir : "";
+    if (!vps.Start(vpsPorts, maps, error) && !(vpsMoved = vpsDefaults && vps.Start({0, 0, 0}, maps, retryError))) {
       std::fprintf(stderr, "pelorin-desktop: cannot start pelorin-vps on 127.0.0.1:%d, %d and %d: %s\n", vpsPorts[0],
                    vpsPorts[1], vpsPorts[2], error.c_str());
       return 1;
@@ -475,13 +483,21 @@ int RunDesktop(const DesktopOptions& options, const fs::path& exeDir) {
   session.timeline().Note("run folder " + folder.path().string() +
                           (folder.continued() ? " (gone on with: the state, cache, database and log of the runs before; kept)"
                                               : " (the module's data, cache, state and log; kept)"));
-  session.timeline().Note("backend " + backendUrl + (options.backendUrl.empty() ? " (in-process stand-in)" : "") +
+  const std::string backendTaken = backendMoved ? ", " + std::to_string(options.port) + " being taken" : "";
+  session.timeline().Note("backend " + backendUrl +
+                          (options.backendUrl.empty() ? " (in-process stand-in" + backendTaken + ")" : "") +
                           "; module log " + logPath.string());
   if (positioning) {
     const std::string url = "http://" + vpsHost + ":" + std::to_string(vpsPorts[0]);
     wall.Set("positioning", url);
+    const std::array<int, 3>& asked = options.vps.ports;
+    const std::string taken = vpsMoved ? ", " + std::to_string(asked[0]) + ", " + std::to_string(asked[1]) + " or " +
+                                             std::to_string(asked[2]) + " being taken"
+                                       : "";
     session.timeline().Note("positioning " + url +
-                            (vps.server() ? " (in-process pelorin-vps, the " + localiser.kind + " localiser: " + localiser.why + ")" : ""));
+                            (vps.server() ? " (in-process pelorin-vps" + taken + ", the " + localiser.kind +
+                                                " localiser: " + localiser.why + ")"
+                                          : ""));
   }
   std::string outcome = session.Open();
   if (outcome.empty()) outcome = session.Run();

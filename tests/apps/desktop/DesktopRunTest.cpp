@@ -69,7 +69,7 @@ TEST_F(DesktopRunTest, TheSampleFloorLoadsAndTheReportMatchesTheSampleData) {
       for (const Json& props : item["propsList"]) models += static_cast<int>(props["threeDList"].size());
     }
   }
-  RunResult run = Run({"--fast", "--until", "loaded", "--report", ReportPath(), "--port", "17101"});
+  RunResult run = Run({"--fast", "--until", "loaded", "--report", ReportPath()});
   ASSERT_EQ(run.status, 0) << run.errors;
   const Json report = Report();
   EXPECT_EQ(report["loaded"], true);
@@ -243,13 +243,15 @@ TEST_F(DesktopRunTest, ATakenBackendPortIsOneLineAndAFailure) {
   EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
 }
 
-TEST_F(DesktopRunTest, TwoRunsAtOnceEachTakeFreePortsAndReplayAlike) {
+TEST_F(DesktopRunTest, TwoRunsAtOnceOnTheDefaultPortsBothSucceedAndReplayAlike) {
+  // The later run finds the default ports taken and takes free ones.
   std::vector<std::unique_ptr<test::ChildProcess>> runs;
-  for (const char* report : {"report-1.json", "report-2.json"}) {
+  for (const std::string run : {"1", "2"}) {
     runs.push_back(std::make_unique<test::ChildProcess>(
-        PELORIN_DESKTOP_BIN, test::WithRunDir({"--fast", "--scenario", std::string(PELORIN_SCENARIOS) + "/pictures.json",
-                                               "--report", (dir_ / report).string()},
-                                              dir_)));
+        PELORIN_DESKTOP_BIN, std::vector<std::string>{"--fast", "--localiser", "test", "--scenario",
+                                                      std::string(PELORIN_SCENARIOS) + "/pictures.json", "--report",
+                                                      (dir_ / ("report-" + run + ".json")).string(),
+                                                      "--run-dir", (dir_ / ("run-" + run)).string()}));
   }
   std::vector<Json> reports;
   for (const auto& run : runs) {
