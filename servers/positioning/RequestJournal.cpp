@@ -17,6 +17,8 @@ void RequestJournal::Add(ReceivedRequest request, bool frame) {
     DropBody(entries_.front());
     entries_.pop_front();
     ++first_;
+    ForgetGone(bodies_);
+    ForgetGone(frameBodies_);
   }
   const uint64_t number = first_ + entries_.size();
   entries_.push_back({std::move(request), frame});
@@ -45,6 +47,10 @@ bool RequestJournal::DropOldest(std::deque<uint64_t>& order) {
     return true;
   }
   return false;
+}
+
+void RequestJournal::ForgetGone(std::deque<uint64_t>& order) const {
+  while (!order.empty() && order.front() < first_) order.pop_front();
 }
 
 void RequestJournal::DropBody(Entry& entry) {

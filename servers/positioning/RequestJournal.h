@@ -35,6 +35,8 @@ class RequestJournal {
   void DropBody(Entry& entry);
   /// Drops the body of the oldest entry named in `order` that still has one; false when none.
   bool DropOldest(std::deque<uint64_t>& order);
+  /// Drops the numbers of entries no longer held, so `order` never outgrows the journal.
+  void ForgetGone(std::deque<uint64_t>& order) const;
 
   const JournalLimits limits_;
   mutable std::mutex mutex_;
