@@ -41,7 +41,6 @@ bool ReadFile(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
-
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }

@@ -27,7 +27,6 @@ bool ReadFile(const std::filesystem::path& path, std::string& out) {
   return true;
 }
 
-
 // Names are printed on one line whatever bytes they hold.
 std::string Quoted(const std::string& name) {
   std::string out = "\"";
