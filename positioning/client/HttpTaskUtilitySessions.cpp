@@ -99,7 +99,10 @@ void HttpTaskUtility::AfterSessionUpload(int status) {
                   "; asking for a new one");
   mNextRenewal = now + mRenewalPause;
   mRenewalPause = std::min(mRenewalPause * 2, kLongestRenewalPause);
-  mRenewSession();
+  // The call remembers itself anew, which replaces mRenewSession: a copy keeps the running one
+  // and what it holds (the phone type its call reads) alive until it returns.
+  const std::function<void()> renew = mRenewSession;
+  renew();
 }
 
 void HttpTaskUtility::CreateSessionWithMapId(int32_t mapId, int32_t poiId, int32_t appId) {

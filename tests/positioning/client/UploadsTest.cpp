@@ -173,6 +173,23 @@ TEST_F(UploadsTest, AServerThatForgotTheSessionIsAskedForANewOneAtAPacedRate) {
   EXPECT_EQ(G::gSessionId, "S2");
 }
 
+TEST_F(UploadsTest, TheSessionAskedForAnewCarriesThePhoneTypeItWasFirstAskedWith) {
+  ScriptedPeer& server = StartScripted();
+  server.Answer("/session", 200, R"({"code":0,"data":{"session_id":"S2"}})");
+  server.Answer("/forgotten", 404, R"({"code":404,"message":"no open session"})");
+  G::gVpasCreateSessionUrl = server.url("/session");
+  G::gVpasTrackFrameUrl = G::gVpasGetLocationUrl = server.url("/forgotten");
+  // Longer than a string keeps in place, so a copy freed under the call would lose its text.
+  const std::string phone = "phone-type-of-some-length-" + std::string(40, 'x');
+  HttpTaskUtility::Instance()->CreateSession(phone, 30.5, 120.25);
+  ASSERT_TRUE(RunUntil([] { return G::gIfCreateSessionSuccess; }));
+  ASSERT_TRUE(RunUntil([&] {
+    Track(world_->time().time() * 1000);
+    return server.BodiesAt("/session").size() >= 2;
+  }, 20000));
+  for (const std::string& body : server.BodiesAt("/session")) EXPECT_NE(body.find(phone), std::string::npos) << body;
+}
+
 TEST_F(UploadsTest, TheClientLogsThroughThePackagesSwitch) {
   std::vector<std::string> lines;
   const int listener =
