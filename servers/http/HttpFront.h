@@ -2,8 +2,9 @@
 // The HTTP/1.1 front of the server programs, on libmicrohttpd: its threads read and write every
 // connection (epoll), within a connection limit and a memory pool per connection, so a slow or
 // idle client holds only its pool, never a worker; complete requests go to a pool of workers that
-// run the handler, but for those the server calls quick, answered at once by the reading thread. The front adds what the library leaves to it: the idle, head and body
-// deadlines, the requests per connection, the checks of the head and the total of held bodies.
+// run the handler, but for those the server calls quick, answered at once by the reading thread.
+// The front adds what the library leaves to it: the idle, head and body deadlines, the requests
+// per connection, the checks of the head and the total of held bodies.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
