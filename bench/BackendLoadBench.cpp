@@ -2,7 +2,8 @@
 // from the module's own HTTP client (a GET and a POST in turn), the model list at many clients
 // opening fresh connections, the scene list at 1 and 16 clients on kept-alive connections (read
 // scaling, on every core the machine lends, against a server started there), coupon grants at 1
-// and 64 clients (grant scaling), and the scene list in-process.
+// and 64 clients (grant scaling), static GETs beside 3,000 idle connections, and the scene list
+// in-process; each a benchmark run once, its goal printed beside its figure after the table.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/LoadBench.h"
 #include "bench/LoopbackClients.h"
 #include "bench/TwoCores.h"
 #include "engine/core/Debug.h"
@@ -29,6 +31,7 @@ namespace {
 using pel::bench::Clock;
 using pel::bench::LoopbackConnection;
 using pel::bench::Ms;
+using pel::bench::SayAfterTable;
 using pel::backend_server::BackendServer;
 
 std::string Envelope(const std::string& request) {
@@ -38,7 +41,7 @@ std::string Envelope(const std::string& request) {
 const std::string kModelList = Envelope(R"({"airportCode":"SHA","floor":"F2"})");
 const std::string kSceneList = Envelope(R"({"modelId":1})");
 
-void RoundTrips(BackendServer& server, const std::filesystem::path& dir) {
+void RoundTrips(benchmark::State& state, BackendServer& server, const std::filesystem::path& dir) {
   pel::ApplicationSettings settings;
   settings.dataPath = settings.persistentDataPath = settings.streamingAssetsPath = dir.string();
   pel::World world(settings);
@@ -50,12 +53,15 @@ void RoundTrips(BackendServer& server, const std::filesystem::path& dir) {
   pel::HttpRequest get;
   get.url = server.listenUrl() + "/content/static.txt";
   const std::vector<double> ms = pel::bench::InterleavedModuleClientMs(world, {get, post}, 200);
-  std::printf(
-      "module client, kept-alive connection: GET static %.3f ms, POST model list %.3f ms, ratio %.2f (goal <= 2)\n",
-      ms[0], ms[1], ms[1] / ms[0]);
+  state.counters["get_static_ms"] = ms[0];
+  state.counters["post_model_list_ms"] = ms[1];
+  state.counters["ratio"] = ms[1] / ms[0];
+  state.SetLabel("goal ratio <= 2");
+  SayAfterTable("module client, kept-alive connection: GET static %.3f ms, POST model list %.3f ms, ratio %.2f (goal <= 2)",
+                ms[0], ms[1], ms[1] / ms[0]);
 }
 
-void ManyClients(BackendServer& server, int clients, int callsEach) {
+void ManyClients(benchmark::State& state, BackendServer& server, int clients, int callsEach) {
   std::vector<double> worst(static_cast<size_t>(clients), 0);
   std::atomic<int> failed{0};
   std::vector<std::thread> threads;
@@ -70,8 +76,12 @@ void ManyClients(BackendServer& server, int clients, int callsEach) {
     });
   }
   for (auto& t : threads) t.join();
-  std::printf("model list, %d clients x %d calls on fresh connections: slowest %.2f ms (goal <= 50), %d failed\n",
-              clients, callsEach, *std::max_element(worst.begin(), worst.end()), failed.load());
+  const double slowest = *std::max_element(worst.begin(), worst.end());
+  state.counters["slowest_ms"] = slowest;
+  state.counters["failed"] = failed.load();
+  state.SetLabel("goal slowest <= 50 ms");
+  SayAfterTable("model list, %d clients x %d calls on fresh connections: slowest %.2f ms (goal <= 50), %d failed",
+                clients, callsEach, slowest, failed.load());
 }
 
 /// Calls made per second by `clients` threads, each posting `body(client, call)` to `path` on
@@ -110,12 +120,12 @@ double ProcessorSeconds() {
 /// the same load on a shared machine; with the processors the 16 clients and the server kept busy.
 /// The server is one of its own on the same database, started there, as its threads are as many
 /// as the processors it starts on.
-void ReadScaling(const pel::backend_server::BackendOptions& options) {
+void ReadScaling(benchmark::State& state, const pel::backend_server::BackendOptions& options) {
   const int processors = pel::bench::RunOnAllCores();
   BackendServer server(options);
   std::string error;
   if (!server.Start(error)) {
-    std::fprintf(stderr, "backend_bench: %s\n", error.c_str());
+    state.SkipWithError(error.c_str());
     pel::bench::RunOnTwoCores();
     return;
   }
@@ -129,9 +139,16 @@ void ReadScaling(const pel::backend_server::BackendOptions& options) {
     sixteen += PostsPerSecond(server, "/wireless/ar/querySceneListByModel", SceneList, 16, 0.5) / 3;
     busySeconds += ProcessorSeconds() - before;
   }
-  std::printf(
+  state.counters["processors"] = processors;
+  state.counters["load_average"] = load;
+  state.counters["one_client_per_s"] = one;
+  state.counters["sixteen_clients_per_s"] = sixteen;
+  state.counters["processors_busy"] = busySeconds / 1.5;
+  state.counters["scaling"] = sixteen / one;
+  state.SetLabel("goal scaling >= 8 with 16 processors");
+  SayAfterTable(
       "scene list over HTTP on all %d processors (load average %.1f): 1 client %.0f/s, 16 clients %.0f/s "
-      "(%.1f processors busy): read scaling %.1f (goal >= 8 with 16 processors)\n",
+      "(%.1f processors busy): read scaling %.1f (goal >= 8 with 16 processors)",
       processors, load, one, sixteen, busySeconds / 1.5, sixteen / one);
   server.Stop();
   serving.join();
@@ -166,6 +183,32 @@ double StaticGetsPerSecond(BackendServer& server, int idle, double seconds) {
   return calls / seconds;
 }
 
+void GrantScaling(benchmark::State& state, BackendServer& server) {
+  const double one = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 1, 1.5);
+  const double many = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 64, 1.5);
+  state.counters["one_client_per_s"] = one;
+  state.counters["sixty_four_clients_per_s"] = many;
+  state.counters["scaling"] = many / one;
+  state.SetLabel("goal scaling >= 3");
+  SayAfterTable("coupon grants over HTTP: 1 client %.0f/s, 64 clients %.0f/s: grant scaling %.1f (goal >= 3)", one,
+                many, many / one);
+}
+
+void IdleConnections(benchmark::State& state, BackendServer& server) {
+  // In turn, three times each, so both see the same load on a shared machine.
+  double none = 0, withIdle = 0;
+  for (int round = 0; round < 3; ++round) {
+    none += StaticGetsPerSecond(server, 0, 0.5) / 3;
+    withIdle += StaticGetsPerSecond(server, 3000, 0.5) / 3;
+  }
+  state.counters["none_idle_per_s"] = none;
+  state.counters["idle_3000_per_s"] = withIdle;
+  state.counters["ratio"] = withIdle / none;
+  state.SetLabel("goal ratio >= 0.9");
+  SayAfterTable("static GET at 16 clients: none idle %.0f/s, 3,000 idle connections %.0f/s: ratio %.2f (goal >= 0.9)",
+                none, withIdle, withIdle / none);
+}
+
 double InProcessPerSecond(pel::backend_server::BackendCalls& calls, int threads, double seconds) {
   std::atomic<long> count{0};
   std::atomic<bool> stop{false};
@@ -183,9 +226,26 @@ double InProcessPerSecond(pel::backend_server::BackendCalls& calls, int threads,
   return count / seconds;
 }
 
+void InProcess(benchmark::State& state, const pel::backend_server::BackendOptions& options, BackendServer& server) {
+  std::string error;
+  auto database = pel::backend_server::OpenBackendDatabase(options.db, options.seed, error);
+  if (!database) return state.SkipWithError(error.c_str());
+  pel::backend_server::BackendCalls calls(*database, pel::backend_server::ContentUrls(server.publicUrl()));
+  const double one = InProcessPerSecond(calls, 1, 1);
+  const double sixteen = InProcessPerSecond(calls, 16, 1);
+  state.counters["one_thread_per_s"] = one;
+  state.counters["sixteen_threads_per_s"] = sixteen;
+  state.counters["scaling"] = sixteen / one;
+  state.SetLabel("two cores: scaling at most 2");
+  SayAfterTable("scene list in-process: 1 thread %.0f/s, 16 threads %.0f/s, scaling %.2f (two cores: at most 2)", one,
+                sixteen, sixteen / one);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   pel::bench::RunOnTwoCores();
   // Each request's log line would be most of what is measured.
   pel::Debug::SetEnabled(false);
@@ -206,29 +266,15 @@ int main() {
   }
   std::thread serving([&] { server.Run(); });
 
-  RoundTrips(server, dir);
-  ManyClients(server, 64, 20);
-  ReadScaling(options);
-  const double grantOne = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 1, 1.5);
-  const double grantMany = PostsPerSecond(server, "/wireless/ar/gainCoupon", Grant, 64, 1.5);
-  std::printf("coupon grants over HTTP: 1 client %.0f/s, 64 clients %.0f/s: grant scaling %.1f (goal >= 3)\n",
-              grantOne, grantMany, grantMany / grantOne);
-
-  // In turn, three times each, so both see the same load on a shared machine.
-  double none = 0, withIdle = 0;
-  for (int round = 0; round < 3; ++round) {
-    none += StaticGetsPerSecond(server, 0, 0.5) / 3;
-    withIdle += StaticGetsPerSecond(server, 3000, 0.5) / 3;
-  }
-  std::printf("static GET at 16 clients: none idle %.0f/s, 3,000 idle connections %.0f/s: ratio %.2f (goal >= 0.9)\n",
-              none, withIdle, withIdle / none);
-
-  auto database = pel::backend_server::OpenBackendDatabase(options.db, options.seed, error);
-  pel::backend_server::BackendCalls calls(*database, pel::backend_server::ContentUrls(server.publicUrl()));
-  double inOne = InProcessPerSecond(calls, 1, 1);
-  double inSixteen = InProcessPerSecond(calls, 16, 1);
-  std::printf("scene list in-process: 1 thread %.0f/s, 16 threads %.0f/s, scaling %.2f (two cores: at most 2)\n",
-              inOne, inSixteen, inSixteen / inOne);
+  using pel::bench::RegisterLoad;
+  RegisterLoad("ModuleClientRoundTrips", [&](benchmark::State& state) { RoundTrips(state, server, dir); });
+  RegisterLoad("ModelListFreshConnections/clients:64/calls:20",
+               [&](benchmark::State& state) { ManyClients(state, server, 64, 20); });
+  RegisterLoad("SceneListReadScaling", [&](benchmark::State& state) { ReadScaling(state, options); });
+  RegisterLoad("CouponGrantScaling", [&](benchmark::State& state) { GrantScaling(state, server); });
+  RegisterLoad("StaticGetBesideIdleConnections", [&](benchmark::State& state) { IdleConnections(state, server); });
+  RegisterLoad("SceneListInProcess", [&](benchmark::State& state) { InProcess(state, options, server); });
+  pel::bench::RunLoads();
 
   server.Stop();
   serving.join();

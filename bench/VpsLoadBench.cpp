@@ -1,8 +1,8 @@
 // Load on pelorin-vps over loopback, bounded in time: kept-alive round trips from the module's own
 // HTTP client (a signed JSON call and frames against the session list, the nearest thing to a
 // static GET the stand-in has; the larger frame shows what its picture's bytes cost), and a
-// signed call at many clients opening fresh connections.
-// Usage: vps_bench
+// signed call at many clients opening fresh connections; each a benchmark run once, its goal
+// printed beside its figure after the table.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/LoadBench.h"
 #include "bench/LoopbackClients.h"
 #include "engine/core/Debug.h"
 #include "engine/json/JsonValue.h"
@@ -24,6 +25,7 @@ using pel::bench::Clock;
 using pel::bench::InterleavedModuleClientMs;
 using pel::bench::LoopbackConnection;
 using pel::bench::Ms;
+using pel::bench::SayAfterTable;
 using pel::vps_server::VpsServer;
 
 int64_t NowMs() {
@@ -74,7 +76,7 @@ std::string OpenSession(VpsServer& server, const std::string& salt) {
   return id ? id->asString() : std::string();
 }
 
-void RoundTrips(VpsServer& server, const std::string& salt) {
+void RoundTrips(benchmark::State& state, VpsServer& server, const std::string& salt) {
   pel::ApplicationSettings settings;
   pel::World world(settings);
   const std::string url = server.positioningUrl();
@@ -87,13 +89,19 @@ void RoundTrips(VpsServer& server, const std::string& salt) {
       Post(url + "/ar-vps-ui/trackframe", FrameBody(session, 1 << 10), "application/protobuf"),
       Post(url + "/ar-vps-ui/trackframe", FrameBody(session, 60 << 10), "application/protobuf")};
   const std::vector<double> ms = InterleavedModuleClientMs(world, requests, 500);
-  std::printf(
+  state.counters["get_sessions_ms"] = ms[0];
+  state.counters["camera_params_ms"] = ms[1];
+  state.counters["frame_1k_ms"] = ms[2];
+  state.counters["frame_1k_ratio"] = ms[2] / ms[0];
+  state.counters["frame_60k_ms"] = ms[3];
+  state.SetLabel("goal frame_1k_ratio <= 2");
+  SayAfterTable(
       "module client, kept-alive connection: GET session list %.3f ms; POST camera parameters %.3f ms, ratio %.2f; "
-      "POST frame (1 KB picture) %.3f ms, ratio %.2f (goal <= 2); POST frame (60 KB picture) %.3f ms, ratio %.2f\n",
+      "POST frame (1 KB picture) %.3f ms, ratio %.2f (goal <= 2); POST frame (60 KB picture) %.3f ms, ratio %.2f",
       ms[0], ms[1], ms[1] / ms[0], ms[2], ms[2] / ms[0], ms[3], ms[3] / ms[0]);
 }
 
-void ManyClients(VpsServer& server, const std::string& salt, int clients, int callsEach) {
+void ManyClients(benchmark::State& state, VpsServer& server, const std::string& salt, int clients, int callsEach) {
   const std::string body = CameraParamsBody(salt);
   std::vector<double> worst(static_cast<size_t>(clients), 0);
   std::atomic<int> failed{0};
@@ -109,14 +117,19 @@ void ManyClients(VpsServer& server, const std::string& salt, int clients, int ca
     });
   }
   for (auto& t : threads) t.join();
-  std::printf(
-      "camera parameters, %d clients x %d calls on fresh connections: slowest %.2f ms (goal <= 50), %d failed\n",
-      clients, callsEach, *std::max_element(worst.begin(), worst.end()), failed.load());
+  const double slowest = *std::max_element(worst.begin(), worst.end());
+  state.counters["slowest_ms"] = slowest;
+  state.counters["failed"] = failed.load();
+  state.SetLabel("goal slowest <= 50 ms");
+  SayAfterTable("camera parameters, %d clients x %d calls on fresh connections: slowest %.2f ms (goal <= 50), %d failed",
+                clients, callsEach, slowest, failed.load());
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   pel::Debug::SetEnabled(false);
   pel::vps_server::VpsOptions options;
   options.port = options.mapIdPort = options.logPort = 0;
@@ -128,8 +141,11 @@ int main() {
     return 1;
   }
   std::thread serving([&] { server.Run(); });
-  RoundTrips(server, options.salt);
-  ManyClients(server, options.salt, 64, 20);
+  const std::string& salt = options.salt;
+  pel::bench::RegisterLoad("ModuleClientRoundTrips", [&](benchmark::State& state) { RoundTrips(state, server, salt); });
+  pel::bench::RegisterLoad("CameraParamsFreshConnections/clients:64/calls:20",
+                           [&](benchmark::State& state) { ManyClients(state, server, salt, 64, 20); });
+  pel::bench::RunLoads();
   server.Stop();
   serving.join();
   return 0;
