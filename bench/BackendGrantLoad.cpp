@@ -1,8 +1,9 @@
 // The backend stand-in under a crowd of grants, over loopback and bounded in time: 64 clients
 // granting one coupon to ever new users for 30 s while 16 read the scene list. Every grant
 // answered "success" must be one row of the ledger and the stock never below zero (never
-// over-granted), no answer may be a 5xx, and the process's peak memory is reported.
-// Usage: backend_grant_load [SECONDS]   (default 30)
+// over-granted), no answer may be a 5xx, and the process's peak memory is reported. One benchmark
+// run once; what it found follows the table, and the program fails when it was not sound.
+// Usage: backend_grant_load [benchmark flags] [SECONDS]   (default 30)
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/LoadBench.h"
 #include "bench/LoopbackClients.h"
 #include "servers/backend/BackendServer.h"
 
@@ -45,10 +47,9 @@ long long Count(const std::string& db, const std::string& sql) {
   return value;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 30;
+/// The grants beside the readers for `seconds` on a server of its own; `sound` is false unless
+/// the ledger, the stock and the answers agree.
+void GrantLoad(benchmark::State& state, double seconds, bool& sound) {
   std::string pattern = (std::filesystem::temp_directory_path() / "pelorin-grant-load-XXXXXX").string();
   const std::filesystem::path dir = mkdtemp(pattern.data());
   pel::backend_server::BackendOptions options;
@@ -59,8 +60,8 @@ int main(int argc, char** argv) {
   pel::backend_server::BackendServer server(options);
   std::string error;
   if (!server.Start(error)) {
-    std::fprintf(stderr, "backend_grant_load: %s\n", error.c_str());
-    return 1;
+    std::filesystem::remove_all(dir);
+    return state.SkipWithError(error.c_str());
   }
   std::thread serving([&] { server.Run(); });
   const int coupon = 1006;
@@ -121,13 +122,35 @@ int main(int argc, char** argv) {
   const long long left = Count(options.db, "SELECT stock FROM coupons WHERE couponId = " + std::to_string(coupon));
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const bool sound = ledger == granted && granted <= stock && left == stock - granted && serverErrors == 0;
-  std::printf(
+  sound = ledger == granted && granted <= stock && left == stock - granted && serverErrors == 0;
+  const double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
+  state.counters["stock"] = static_cast<double>(stock);
+  state.counters["granted"] = static_cast<double>(granted);
+  state.counters["refused"] = static_cast<double>(refused);
+  state.counters["ledger_rows"] = static_cast<double>(ledger);
+  state.counters["stock_left"] = static_cast<double>(left);
+  state.counters["scene_lists"] = static_cast<double>(sceneLists);
+  state.counters["server_errors"] = static_cast<double>(serverErrors);
+  state.counters["failed_transfers"] = static_cast<double>(failed);
+  state.counters["peak_memory_mib"] = peakMiB;
+  state.SetLabel(sound ? "never over-granted" : "WRONG");
+  pel::bench::SayAfterTable(
       "64 clients granting coupon %d (stock %lld) for %.0f s beside 16 scene-list readers: %ld granted, %ld refused, "
-      "%lld new ledger rows, stock left %lld, %ld scene lists, %ld 5xx, %ld failed transfers: %s\n",
+      "%lld new ledger rows, stock left %lld, %ld scene lists, %ld 5xx, %ld failed transfers: %s",
       coupon, stock, seconds, granted.load(), refused.load(), ledger, left, sceneLists.load(), serverErrors.load(),
       failed.load(), sound ? "never over-granted" : "WRONG");
-  std::printf("peak memory of the process (server and clients): %.0f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024);
+  pel::bench::SayAfterTable("peak memory of the process (server and clients): %.0f MiB", peakMiB);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 30;
+  bool sound = false;
+  pel::bench::RegisterLoad("CouponGrantsBesideReaders/seconds:" + std::to_string(static_cast<int>(seconds)),
+                           [&](benchmark::State& state) { GrantLoad(state, seconds, sound); });
+  pel::bench::RunLoads();
   return sound ? 0 : 1;
 }
