@@ -2,8 +2,8 @@
 // in time: a session's frame latency alone, then 256 sessions each sending a frame every 500 ms
 // beside 50 clients that send their heads a byte at a time and 300 idle connections, then 4,000
 // connections holding half a head while a normal client is timed. Reports errors, latencies and
-// the server's peak memory.
-// Usage: vps_sessions_load [SECONDS]   (the 256-session phase; default 60)
+// the server's peak memory. Each phase a benchmark run once; the program fails when a call failed.
+// Usage: vps_sessions_load [benchmark flags] [SECONDS]   (the 256-session phase; default 60)
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/LoadBench.h"
 #include "bench/LoopbackClients.h"
 #include "engine/json/JsonValue.h"
 #include "positioning/client/RequestSignature.h"
@@ -32,6 +33,8 @@ namespace {
 using pel::bench::Clock;
 using pel::bench::LoopbackConnection;
 using pel::bench::Ms;
+using pel::bench::Percentile;
+using pel::bench::SayAfterTable;
 using namespace std::chrono_literals;
 
 int64_t NowMs() {
@@ -120,12 +123,6 @@ std::string FrameBody(const std::string& session, int frameId) {
   return request.SerializeAsString();
 }
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
-
 std::vector<double> OneSession(int port, const std::string& salt, int frames) {
   const std::string session = OpenSession(port, salt);
   LoopbackConnection connection(port);
@@ -206,20 +203,23 @@ void RaiseFileLimit() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-}  // namespace
+/// What one phase found that a later one compares with, and whether any call failed.
+struct Phases {
+  double aloneP99 = 0;
+  int failed = 0;
+};
 
-int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
-  RaiseFileLimit();
-  const std::string salt = pel::vps_server::VpsOptions().salt;
-  const int port = FreePort();
-  VpsProcess vps(port);
-  for (int i = 0; i < 100 && OpenSession(port, salt).empty(); ++i) std::this_thread::sleep_for(50ms);
-
+void Alone(benchmark::State& state, int port, const std::string& salt, Phases& phases) {
   const std::vector<double> alone = OneSession(port, salt, 200);
-  const double aloneP99 = Percentile(alone, 0.99);
-  std::printf("one session: %zu frames, median %.2f ms, p99 %.2f ms\n", alone.size(), Percentile(alone, 0.5), aloneP99);
+  phases.aloneP99 = Percentile(alone, 0.99);
+  state.counters["frames"] = static_cast<double>(alone.size());
+  state.counters["p50_ms"] = Percentile(alone, 0.5);
+  state.counters["p99_ms"] = phases.aloneP99;
+  SayAfterTable("one session: %zu frames, median %.2f ms, p99 %.2f ms", alone.size(), Percentile(alone, 0.5),
+                phases.aloneP99);
+}
 
+void BesideSlowAndIdle(benchmark::State& state, int port, const std::string& salt, double seconds, Phases& phases) {
   std::vector<std::unique_ptr<SlowClient>> idle, slow;
   for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<SlowClient>(port));
   std::atomic<bool> dripping{true};
@@ -237,14 +237,22 @@ int main(int argc, char** argv) {
   const Load load = ManySessions(port, salt, 256, seconds);
   dripping = false;
   drip.join();
+  phases.failed += load.failed;
   const double loadP99 = Percentile(load.ms, 0.99);
-  std::printf(
+  state.counters["frames"] = load.frames;
+  state.counters["failed"] = load.failed;
+  state.counters["p50_ms"] = Percentile(load.ms, 0.5);
+  state.counters["p99_ms"] = loadP99;
+  state.counters["times_alone"] = loadP99 / phases.aloneP99;
+  state.SetLabel("goal times_alone <= 3");
+  SayAfterTable(
       "256 sessions, a frame each every 500 ms for %.0f s, beside 50 slow and 300 idle connections: %d frames, %d "
-      "failed; median %.2f ms, p99 %.2f ms, %.1f x alone (goal <= 3)\n",
-      seconds, load.frames, load.failed, Percentile(load.ms, 0.5), loadP99, loadP99 / aloneP99);
-  idle.clear();
-  slow.clear();
+      "failed; median %.2f ms, p99 %.2f ms, %.1f x alone (goal <= 3)",
+      seconds, load.frames, load.failed, Percentile(load.ms, 0.5), loadP99, loadP99 / phases.aloneP99);
+}
 
+void BesideHalfHeads(benchmark::State& state, int port, const std::string& salt, const VpsProcess& vps,
+                     Phases& phases) {
   std::vector<std::unique_ptr<SlowClient>> heads;
   int opened = 0;
   for (int i = 0; i < 4000; ++i) {
@@ -260,9 +268,36 @@ int main(int argc, char** argv) {
     worst = std::max(worst, Ms(Clock::now() - start));
     std::this_thread::sleep_for(100ms);
   }
-  std::printf("4,000 connections holding half a head (%d opened): a normal client's slowest of 10 calls %.1f ms "
-              "(goal < 1000), %d failed\n",
-              opened, worst, normalFailed);
-  std::printf("server peak memory: %.0f MiB\n", vps.PeakMiB());
-  return load.failed == 0 && normalFailed == 0 ? 0 : 1;
+  phases.failed += normalFailed;
+  state.counters["opened"] = opened;
+  state.counters["slowest_ms"] = worst;
+  state.counters["failed"] = normalFailed;
+  state.counters["server_peak_mib"] = vps.PeakMiB();
+  state.SetLabel("goal slowest < 1000 ms");
+  SayAfterTable("4,000 connections holding half a head (%d opened): a normal client's slowest of 10 calls %.1f ms "
+                "(goal < 1000), %d failed",
+                opened, worst, normalFailed);
+  SayAfterTable("server peak memory: %.0f MiB", vps.PeakMiB());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
+  RaiseFileLimit();
+  const std::string salt = pel::vps_server::VpsOptions().salt;
+  const int port = FreePort();
+  VpsProcess vps(port);
+  for (int i = 0; i < 100 && OpenSession(port, salt).empty(); ++i) std::this_thread::sleep_for(50ms);
+
+  Phases phases;
+  using pel::bench::RegisterLoad;
+  RegisterLoad("OneSession/frames:200", [&](benchmark::State& state) { Alone(state, port, salt, phases); });
+  RegisterLoad("SessionsBesideSlowAndIdle/sessions:256/seconds:" + std::to_string(static_cast<int>(seconds)),
+               [&](benchmark::State& state) { BesideSlowAndIdle(state, port, salt, seconds, phases); });
+  RegisterLoad("NormalClientBesideHalfHeads/connections:4000",
+               [&](benchmark::State& state) { BesideHalfHeads(state, port, salt, vps, phases); });
+  pel::bench::RunLoads();
+  return phases.failed == 0 ? 0 : 1;
 }
