@@ -5,9 +5,10 @@
 // phones: answered frames per second, p50/p99 latency, errors and frames positioned. Every frame
 // costs --work-ms of processor time (the test localiser's stand-in for a visual query), or with
 // --visual is a query of the visual localiser: a rendered frame of a held-out walk against the
-// sample floor's map.
-// Usage: vps_cluster_bench [--seconds S] [--work-ms W | --visual]   (defaults 8 and 20; bounded,
-// loopback only)
+// sample floor's map. Each row a benchmark run once; the throughput's growth with the replicas
+// and the processor time a frame takes follow the table.
+// Usage: vps_cluster_bench [benchmark flags] [--seconds S] [--work-ms W | --visual]   (defaults 8
+// and 20; bounded, loopback only)
 #include <httplib.h>
 #include <sched.h>
 #include <signal.h>
@@ -20,11 +21,13 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/HeldOutFrames.h"
+#include "bench/LoadBench.h"
 #include "engine/json/JsonValue.h"
 #include "positioning/client/RequestSignature.h"
 #include "servers/positioning/VpsOptions.h"
@@ -191,14 +194,6 @@ Load RunPhones(const std::string& front, const Frames& sent, int phones, double 
   return load;
 }
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
-
-}  // namespace
-
 /// The machine's load average over the last minute, as /proc/loadavg gives it.
 double LoadAverage() {
   double load = 0;
@@ -206,7 +201,83 @@ double LoadAverage() {
   return load;
 }
 
+/// The cluster of the replicas the running row asks for, started when a row asks for another
+/// count (the one before stopped first: they share the ports); the best rate each count gave.
+class Clusters {
+ public:
+  Clusters(std::vector<std::string> replicaOptions, std::vector<int> cpus)
+      : replicaOptions_(std::move(replicaOptions)), cpus_(std::move(cpus)) {}
+
+  /// The front of a cluster of `replicas`, empty when it did not start.
+  const std::string& Front(int replicas) {
+    if (replicas != replicas_) {
+      cluster_.reset();
+      replicas_ = replicas;
+      cluster_.emplace(replicas, replicaOptions_, Pinned(replicas));
+    }
+    return cluster_->front();
+  }
+  void Stop() {
+    cluster_.reset();
+    replicas_ = 0;
+  }
+  /// Processor 0 is left to the phones, HAProxy and Redis; the replicas get one each after it.
+  bool OwnCores(int replicas) const { return static_cast<int>(cpus_.size()) >= replicas + 1; }
+  double best[5] = {};
+
+ private:
+  std::vector<int> Pinned(int replicas) const {
+    if (!OwnCores(replicas)) return {};
+    return {cpus_.begin() + 1, cpus_.begin() + 1 + replicas};
+  }
+  std::vector<std::string> replicaOptions_;
+  std::vector<int> cpus_;
+  int replicas_ = 0;
+  std::optional<Cluster> cluster_;
+};
+
+/// One row: `phones` phones against a cluster of `replicas`.
+void Row(benchmark::State& state, Clusters& clusters, const Frames& sent, int replicas, int phones, double seconds,
+         bool& failed) {
+  const std::string& front = clusters.Front(replicas);
+  if (front.empty()) {
+    failed = true;
+    return state.SkipWithError(("the cluster of " + std::to_string(replicas) + " did not start").c_str());
+  }
+  const Load load = RunPhones(front, sent, phones, seconds);
+  const size_t answered = load.latenciesMs.size();
+  const double rate = static_cast<double>(answered) / load.seconds;
+  clusters.best[replicas] = std::max(clusters.best[replicas], rate);
+  state.counters["frames_per_s"] = rate;
+  state.counters["p50_ms"] = pel::bench::Percentile(load.latenciesMs, 0.5);
+  state.counters["p99_ms"] = pel::bench::Percentile(load.latenciesMs, 0.99);
+  state.counters["errors"] = load.errors;
+  state.counters["positioned_pct"] = answered ? 100.0 * load.positioned / static_cast<double>(answered) : 0.0;
+  state.SetLabel(clusters.OwnCores(replicas) ? "a processor each" : "sharing the processors");
+}
+
+void PrintSummary(const double best[], size_t processors) {
+  const double ratio = best[1] > 0 ? best[2] / best[1] : 0;
+  std::printf("throughput 2 replicas / 1: %.2fx (goal >= 1.7x given a processor each); load average now %.1f\n", ratio,
+              LoadAverage());
+  // One replica on one processor is saturated by 64 phones (128 frames/s) at any cost above
+  // 8 ms, so its rate gives the processor time a frame takes, all of a replica's work included.
+  if (best[1] > 0) {
+    const double costMs = 1000.0 / best[1];
+    std::printf("processor time a frame at 1 replica: %.1f ms, so 1,000 travellers (2,000 frames/s) need %.0f processors\n",
+                costMs, 2000.0 * costMs / 1000.0);
+  }
+  if (processors < 3) {
+    std::printf("this machine gives %zu processors, so two replicas and the phones share them and at most %zu x 1000 / "
+                "(that cost) frames/s fit\n",
+                processors, processors);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
   double seconds = 8;
   int workMs = 20;
   bool visual = false;
@@ -233,45 +304,18 @@ int main(int argc, char** argv) {
                                   : std::to_string(workMs) + " ms of processor time a frame";
   std::printf("vps_cluster_bench: %zu processors (load average %.1f), %s, %.0f s a run\n", cpus.size(), LoadAverage(),
               work.c_str(), seconds);
-  std::printf("%-9s %-7s %10s %9s %9s %7s %11s  %s\n", "replicas", "phones", "frames/s", "p50 ms", "p99 ms", "errors",
-              "positioned", "placing");
-  double best[5] = {};
+  std::fflush(stdout);
+  Clusters clusters(replicaOptions, cpus);
+  bool failed = false;
   for (int replicas : kReplicaCounts) {
-    // Processor 0 is left to the phones, HAProxy and Redis; the replicas get one each after it.
-    const bool ownCores = static_cast<int>(cpus.size()) >= replicas + 1;
-    std::vector<int> pinned;
-    if (ownCores) pinned.assign(cpus.begin() + 1, cpus.begin() + 1 + replicas);
-    Cluster cluster(replicas, replicaOptions, pinned);
-    if (cluster.front().empty()) {
-      std::fprintf(stderr, "vps_cluster_bench: the cluster of %d did not start\n", replicas);
-      return 1;
-    }
     for (int phones : kPhoneCounts) {
-      const Load load = RunPhones(cluster.front(), sent, phones, seconds);
-      const size_t answered = load.latenciesMs.size();
-      const double rate = static_cast<double>(answered) / load.seconds;
-      best[replicas] = std::max(best[replicas], rate);
-      std::printf("%-9d %-7d %10.1f %9.1f %9.1f %7d %10.1f%%  %s\n", replicas, phones, rate,
-                  Percentile(load.latenciesMs, 0.5), Percentile(load.latenciesMs, 0.99), load.errors,
-                  answered ? 100.0 * load.positioned / static_cast<double>(answered) : 0.0,
-                  ownCores ? "a processor each" : "sharing the processors");
-      std::fflush(stdout);
+      pel::bench::RegisterLoad(
+          "ClusterFrames/replicas:" + std::to_string(replicas) + "/phones:" + std::to_string(phones),
+          [&, replicas, phones](benchmark::State& state) { Row(state, clusters, sent, replicas, phones, seconds, failed); });
     }
   }
-  const double ratio = best[1] > 0 ? best[2] / best[1] : 0;
-  std::printf("throughput 2 replicas / 1: %.2fx (goal >= 1.7x given a processor each); load average now %.1f\n", ratio,
-              LoadAverage());
-  // One replica on one processor is saturated by 64 phones (128 frames/s) at any cost above
-  // 8 ms, so its rate gives the processor time a frame takes, all of a replica's work included.
-  if (best[1] > 0) {
-    const double costMs = 1000.0 / best[1];
-    std::printf("processor time a frame at 1 replica: %.1f ms, so 1,000 travellers (2,000 frames/s) need %.0f processors\n",
-                costMs, 2000.0 * costMs / 1000.0);
-  }
-  if (cpus.size() < 3) {
-    std::printf("this machine gives %zu processors, so two replicas and the phones share them and at most %zu x 1000 / "
-                "(that cost) frames/s fit\n",
-                cpus.size(), cpus.size());
-  }
-  return 0;
+  pel::bench::RunLoads();
+  clusters.Stop();
+  PrintSummary(clusters.best, cpus.size());
+  return failed ? 1 : 0;
 }
