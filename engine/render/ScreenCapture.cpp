@@ -1,13 +1,8 @@
 #include "engine/render/ScreenCapture.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-
 #include "engine/assets/ImageConversion.h"
 #include "engine/core/Debug.h"
+#include "engine/core/PendingFile.h"
 #include "engine/render/Renderer.h"
 
 namespace pel {
@@ -26,29 +21,16 @@ bool ScreenCapture::CaptureScreenshot(const std::string& path) {
 }
 
 bool SavePNG(const Texture& texture, const std::string& path, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
   std::string png = EncodeToPNG(texture);
-  if (png.empty()) return fail("empty picture");
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush()) {
-      out.close();
-      const int why = errno;
-      std::remove(temporary.c_str());
-      return fail("cannot write " + temporary + ": " + std::strerror(why));
-    }
+  if (png.empty()) {
+    if (error) *error = "empty picture";
+    return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    return fail("cannot rename to " + path + ": " + ec.message());
-  }
-  return true;
+  // A picture can be taken again: it need not wait until it is on the device.
+  PendingFile file(path, png, false);
+  if (file.Commit()) return true;
+  if (error) *error = file.error();
+  return false;
 }
 
 }  // namespace pel
