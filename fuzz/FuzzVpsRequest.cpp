@@ -44,8 +44,8 @@ struct Server {
   MemorySessionStore sessions{SessionLimits{std::chrono::seconds(1)}};
   TestLocaliser localiser{strict.localiser};
   LogCollector log{":memory:", strict.maxLogBytes};
-  SessionCalls lenientCalls{sessions, log, lenient};
-  SessionCalls strictCalls{sessions, log, strict};
+  SessionCalls lenientCalls{sessions, log, localiser, lenient};
+  SessionCalls strictCalls{sessions, log, localiser, strict};
   FrameCalls frames{sessions, localiser, strict};
 };
 

@@ -49,7 +49,8 @@ class TreeBuilder {
     const size_t colon = what.find(": ", what.find(" at line "));
     const std::string wrong = colon == std::string::npos ? what : what.substr(colon + 2);
     const size_t end = std::min(position > 0 ? position - 1 : 0, text_.size());
-    const size_t lineStart = text_.rfind('\n', end == 0 ? std::string::npos : end - 1);
+    // Nothing before the first byte: rfind from npos would find a newline after `end`.
+    const size_t lineStart = end == 0 ? std::string::npos : text_.rfind('\n', end - 1);
     const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
     const auto line = 1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(from), '\n');
     // Columns in characters, as an editor counts them.

@@ -88,6 +88,9 @@ TEST(JsonValueTest, AnErrorNamesTheLineAndTheColumnInCharacters) {
   EXPECT_EQ(error.rfind("not JSON at line 2, column 18: syntax error while parsing object", 0), 0u) << error;
   EXPECT_FALSE(JsonValue::Parse("[1,\n", &error));
   EXPECT_EQ(error.rfind("not JSON at line 2, column 1: ", 0), 0u) << error;
+  // Wrong at the first byte of a text of several lines.
+  EXPECT_FALSE(JsonValue::Parse("\x1b[1,\n2]\n", &error));
+  EXPECT_EQ(error.rfind("not JSON at line 1, column 1: ", 0), 0u) << error;
 }
 
 TEST(JsonValueTest, ReadsAnswersByPath) {
