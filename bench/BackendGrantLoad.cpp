@@ -47,6 +47,60 @@ long long Count(const std::string& db, const std::string& sql) {
   return value;
 }
 
+/// What the crowd's calls were answered.
+struct Tally {
+  std::atomic<long> granted{0}, refused{0}, serverErrors{0}, failed{0}, sceneLists{0};
+};
+
+/// 64 clients granting `coupon` to ever new users beside 16 reading the scene list, for `seconds`.
+void Crowd(int port, int coupon, double seconds, Tally& tally) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 64; ++c) {
+    clients.emplace_back([&, c] {
+      auto connection = std::make_unique<LoopbackConnection>(port);
+      for (long n = 0; !stop; ++n) {
+        if (n > 0 && n % kCallsPerConnection == 0) connection = std::make_unique<LoopbackConnection>(port);
+        const std::string uid = "load-" + std::to_string(c) + "-" + std::to_string(n);
+        std::string answer;
+        int status = 0;
+        const std::string grant = R"({"couponIds":[)" + std::to_string(coupon) + R"(],"sceneId":101})";
+        if (!connection->Call("/ar/gainCoupon", Envelope(uid, grant), status, answer)) {
+          ++tally.failed;
+          connection = std::make_unique<LoopbackConnection>(port);
+          continue;
+        }
+        if (status >= 500) ++tally.serverErrors;
+        if (answer.find(R"("gainResult":"success")") != std::string::npos) {
+          ++tally.granted;
+        } else {
+          ++tally.refused;
+        }
+      }
+    });
+  }
+  for (int r = 0; r < 16; ++r) {
+    clients.emplace_back([&] {
+      auto connection = std::make_unique<LoopbackConnection>(port);
+      for (long n = 0; !stop; ++n) {
+        if (n > 0 && n % kCallsPerConnection == 0) connection = std::make_unique<LoopbackConnection>(port);
+        std::string answer;
+        int status = 0;
+        if (!connection->Call("/ar/querySceneListByModel", Envelope("reader", R"({"modelId":1})"), status, answer)) {
+          ++tally.failed;
+          connection = std::make_unique<LoopbackConnection>(port);
+          continue;
+        }
+        if (status >= 500) ++tally.serverErrors;
+        ++tally.sceneLists;
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  stop = true;
+  for (auto& t : clients) t.join();
+}
+
 /// The grants beside the readers for `seconds` on a server of its own; `sound` is false unless
 /// the ledger, the stock and the answers agree.
 void GrantLoad(benchmark::State& state, double seconds, bool& sound) {
@@ -68,52 +122,8 @@ void GrantLoad(benchmark::State& state, double seconds, bool& sound) {
   const long long stock = Count(options.db, "SELECT stock FROM coupons WHERE couponId = " + std::to_string(coupon));
   const long long ledgerBefore = Count(options.db, "SELECT COUNT(*) FROM grants WHERE couponId = " + std::to_string(coupon));
 
-  std::atomic<bool> stop{false};
-  std::atomic<long> granted{0}, refused{0}, serverErrors{0}, failed{0}, sceneLists{0};
-  std::vector<std::thread> clients;
-  for (int c = 0; c < 64; ++c) {
-    clients.emplace_back([&, c] {
-      auto connection = std::make_unique<LoopbackConnection>(server.port());
-      for (long n = 0; !stop; ++n) {
-        if (n > 0 && n % kCallsPerConnection == 0) connection = std::make_unique<LoopbackConnection>(server.port());
-        const std::string uid = "load-" + std::to_string(c) + "-" + std::to_string(n);
-        std::string answer;
-        int status = 0;
-        const std::string grant = R"({"couponIds":[)" + std::to_string(coupon) + R"(],"sceneId":101})";
-        if (!connection->Call("/ar/gainCoupon", Envelope(uid, grant), status, answer)) {
-          ++failed;
-          connection = std::make_unique<LoopbackConnection>(server.port());
-          continue;
-        }
-        if (status >= 500) ++serverErrors;
-        if (answer.find(R"("gainResult":"success")") != std::string::npos) {
-          ++granted;
-        } else {
-          ++refused;
-        }
-      }
-    });
-  }
-  for (int r = 0; r < 16; ++r) {
-    clients.emplace_back([&] {
-      auto connection = std::make_unique<LoopbackConnection>(server.port());
-      for (long n = 0; !stop; ++n) {
-        if (n > 0 && n % kCallsPerConnection == 0) connection = std::make_unique<LoopbackConnection>(server.port());
-        std::string answer;
-        int status = 0;
-        if (!connection->Call("/ar/querySceneListByModel", Envelope("reader", R"({"modelId":1})"), status, answer)) {
-          ++failed;
-          connection = std::make_unique<LoopbackConnection>(server.port());
-          continue;
-        }
-        if (status >= 500) ++serverErrors;
-        ++sceneLists;
-      }
-    });
-  }
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  stop = true;
-  for (auto& t : clients) t.join();
+  Tally tally;
+  Crowd(server.port(), coupon, seconds, tally);
   server.Stop();
   serving.join();
 
@@ -122,23 +132,23 @@ void GrantLoad(benchmark::State& state, double seconds, bool& sound) {
   const long long left = Count(options.db, "SELECT stock FROM coupons WHERE couponId = " + std::to_string(coupon));
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  sound = ledger == granted && granted <= stock && left == stock - granted && serverErrors == 0;
+  sound = ledger == tally.granted && tally.granted <= stock && left == stock - tally.granted && tally.serverErrors == 0;
   const double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
   state.counters["stock"] = static_cast<double>(stock);
-  state.counters["granted"] = static_cast<double>(granted);
-  state.counters["refused"] = static_cast<double>(refused);
+  state.counters["granted"] = static_cast<double>(tally.granted);
+  state.counters["refused"] = static_cast<double>(tally.refused);
   state.counters["ledger_rows"] = static_cast<double>(ledger);
   state.counters["stock_left"] = static_cast<double>(left);
-  state.counters["scene_lists"] = static_cast<double>(sceneLists);
-  state.counters["server_errors"] = static_cast<double>(serverErrors);
-  state.counters["failed_transfers"] = static_cast<double>(failed);
+  state.counters["scene_lists"] = static_cast<double>(tally.sceneLists);
+  state.counters["server_errors"] = static_cast<double>(tally.serverErrors);
+  state.counters["failed_transfers"] = static_cast<double>(tally.failed);
   state.counters["peak_memory_mib"] = peakMiB;
   state.SetLabel(sound ? "never over-granted" : "WRONG");
   pel::bench::SayAfterTable(
       "64 clients granting coupon %d (stock %lld) for %.0f s beside 16 scene-list readers: %ld granted, %ld refused, "
       "%lld new ledger rows, stock left %lld, %ld scene lists, %ld 5xx, %ld failed transfers: %s",
-      coupon, stock, seconds, granted.load(), refused.load(), ledger, left, sceneLists.load(), serverErrors.load(),
-      failed.load(), sound ? "never over-granted" : "WRONG");
+      coupon, stock, seconds, tally.granted.load(), tally.refused.load(), ledger, left, tally.sceneLists.load(),
+      tally.serverErrors.load(), tally.failed.load(), sound ? "never over-granted" : "WRONG");
   pel::bench::SayAfterTable("peak memory of the process (server and clients): %.0f MiB", peakMiB);
   std::filesystem::remove_all(dir);
 }
