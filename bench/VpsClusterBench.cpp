@@ -224,6 +224,7 @@ class Clusters {
   /// Processor 0 is left to the phones, HAProxy and Redis; the replicas get one each after it.
   bool OwnCores(int replicas) const { return static_cast<int>(cpus_.size()) >= replicas + 1; }
   double best[5] = {};
+  bool measured[5] = {};
 
  private:
   std::vector<int> Pinned(int replicas) const {
@@ -248,6 +249,7 @@ void Row(benchmark::State& state, Clusters& clusters, const Frames& sent, int re
   const size_t answered = load.latenciesMs.size();
   const double rate = static_cast<double>(answered) / load.seconds;
   clusters.best[replicas] = std::max(clusters.best[replicas], rate);
+  clusters.measured[replicas] = true;
   state.counters["frames_per_s"] = rate;
   state.counters["p50_ms"] = pel::bench::Percentile(load.latenciesMs, 0.5);
   state.counters["p99_ms"] = pel::bench::Percentile(load.latenciesMs, 0.99);
@@ -256,10 +258,15 @@ void Row(benchmark::State& state, Clusters& clusters, const Frames& sent, int re
   state.SetLabel(clusters.OwnCores(replicas) ? "a processor each" : "sharing the processors");
 }
 
-void PrintSummary(const double best[], size_t processors) {
-  const double ratio = best[1] > 0 ? best[2] / best[1] : 0;
-  std::printf("throughput 2 replicas / 1: %.2fx (goal >= 1.7x given a processor each); load average now %.1f\n", ratio,
-              LoadAverage());
+void PrintSummary(const double best[], const bool measured[], size_t processors) {
+  // Rows left out by --benchmark_filter leave their replica counts unmeasured.
+  if (measured[1] && measured[2]) {
+    const double ratio = best[1] > 0 ? best[2] / best[1] : 0;
+    std::printf("throughput 2 replicas / 1: %.2fx (goal >= 1.7x given a processor each); load average now %.1f\n", ratio,
+                LoadAverage());
+  } else {
+    std::printf("load average now %.1f\n", LoadAverage());
+  }
   // One replica on one processor is saturated by 64 phones (128 frames/s) at any cost above
   // 8 ms, so its rate gives the processor time a frame takes, all of a replica's work included.
   if (best[1] > 0) {
@@ -316,6 +323,6 @@ int main(int argc, char** argv) {
   }
   pel::bench::RunLoads();
   clusters.Stop();
-  PrintSummary(clusters.best, cpus.size());
+  PrintSummary(clusters.best, clusters.measured, cpus.size());
   return failed ? 1 : 0;
 }
