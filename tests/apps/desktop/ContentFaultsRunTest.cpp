@@ -133,8 +133,11 @@ TEST_F(ContentFaultsRunTest, AFloorModelRefusedUntilTheBoundFailsTheRunUntilLoad
   proxy_.Add("/maps/SHA_F2.pelorin", {404, "{}", nullptr, -1});
   const RunOutcome run = RunUntilLoaded("", "4");
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.errors, HasSubstr("pelorin-desktop: the floor did not load within 4 s "
-                                    "(last: floor model SHA_F2.pelorin refused: HTTP 404"));
+  // The last line is the refusal or, as the bound may fall during a fetch again, that fetch's.
+  EXPECT_THAT(run.errors, HasSubstr("pelorin-desktop: the floor did not load within 4 s (last: "));
+  EXPECT_THAT(run.errors, HasSubstr("SHA_F2.pelorin"));
+  EXPECT_THAT(run.errors, HasSubstr("HTTP 404"));
+  EXPECT_THAT(run.events, Contains("floor model SHA_F2.pelorin refused: HTTP 404; the module fetches it again"));
   EXPECT_EQ(run.report["loaded"], false);
   EXPECT_THAT(run.report["outcome"].get<std::string>(), HasSubstr("the floor did not load within 4 s"));
 }
