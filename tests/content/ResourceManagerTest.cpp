@@ -304,8 +304,9 @@ TEST_F(ResourceManagerTest, LeavingTheARViewKeepsTheModelTemplatesForTheNextEntr
 }
 
 TEST_F(ResourceManagerTest, ADeadServerIsRetriedWithGrowingPausesUntilItComesBack) {
-  const std::string base = test::RefusedBase();
-  const std::string url = base + "/content/props/treasure.pelorin";
+  // Free now, for the server that comes back later.
+  const int port = test::FreePort();
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/content/props/treasure.pelorin";
   std::shared_ptr<GameObject> chest;
   manager_->StartRoutine(manager_->LoadPropModle(url, Item("宝箱"), [&](std::shared_ptr<GameObject> t, const SceneListItem&) {
     chest = t;
@@ -317,7 +318,7 @@ TEST_F(ResourceManagerTest, ADeadServerIsRetriedWithGrowingPausesUntilItComesBac
   }
   EXPECT_EQ(Count("网络加载道具模型失败！"), 2) << "one line per attempt, with pauses between them";
   std::filesystem::create_directories(dir_ / "late");
-  auto late = std::make_unique<test::BackendProcess>(dir_ / "late", PELORIN_CONTENT_DIR, test::PortOf(base));
+  auto late = std::make_unique<test::BackendProcess>(dir_ / "late", PELORIN_CONTENT_DIR, port);
   ASSERT_FALSE(late->base().empty());
   RunUntil([&] { return chest != nullptr; });
   ASSERT_NE(chest, nullptr);

@@ -7,16 +7,37 @@
 
 namespace pel::test {
 
-std::string RefusedBase() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+/// A socket bound to a free port of 127.0.0.1, and that port.
+int BindFree(int& fd) {
+  fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
   ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+std::string RefusedBase() {
+  // Bound and never listening for the rest of the test program: connections are refused, and no
+  // server of a test running beside it can take the port meanwhile.
+  static const std::string base = [] {
+    int fd = -1;
+    return "http://127.0.0.1:" + std::to_string(BindFree(fd));
+  }();
+  return base;
+}
+
+int FreePort() {
+  int fd = -1;
+  const int port = BindFree(fd);
   ::close(fd);
-  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  return port;
 }
 
 int PortOf(const std::string& base) { return std::stoi(base.substr(base.rfind(':') + 1)); }

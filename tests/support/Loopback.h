@@ -5,9 +5,11 @@
 
 namespace pel::test {
 
-/// "http://127.0.0.1:PORT" where nothing listens (a port that was free a moment ago).
+/// "http://127.0.0.1:PORT" where nothing listens, and nothing will while the test program runs.
 std::string RefusedBase();
-/// The port of an address made by RefusedBase or a server's base address.
+/// A port of 127.0.0.1 that was free a moment ago, for a server to start on.
+int FreePort();
+/// The port of a base address.
 int PortOf(const std::string& base);
 
 /// A free port of 127.0.0.1 held listening while it lives, so that a server started on it fails.

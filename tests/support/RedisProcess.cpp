@@ -29,7 +29,7 @@ bool WaitForListener(int port, int timeoutMs) {
   return false;
 }
 
-RedisProcess::RedisProcess(std::filesystem::path dir) : dir_(std::move(dir)), port_(PortOf(RefusedBase())) {
+RedisProcess::RedisProcess(std::filesystem::path dir) : dir_(std::move(dir)), port_(FreePort()) {
   if (Start()) url_ = "redis://127.0.0.1:" + std::to_string(port_);
 }
 

@@ -12,7 +12,7 @@ VpsCluster::VpsCluster(const std::string& script, const std::string& buildDir, i
                        const std::filesystem::path& runDir, const std::vector<std::string>& options) {
   // A port that was free a moment ago; the script says so when B+999 or B+100 is not.
   for (int attempt = 0; attempt < 5 && front_.empty(); ++attempt) {
-    const int base = PortOf(RefusedBase());
+    const int base = FreePort();
     if (base > 64536) continue;
     std::vector<std::string> args = {std::to_string(replicas), "--port-base", std::to_string(base), "--run-dir",
                                      runDir.string(), "--build", buildDir, "--seconds", "300", "--"};

@@ -347,8 +347,8 @@ TEST_F(LocateRunTest, WhenTheServerGoesTheLocationDecaysAndIsLostAndItComesBackW
 
 TEST_F(LocateRunTest, ATakenPositioningPortIsOneLineAndAFailure) {
   test::HeldPort held;
-  const std::string session = std::to_string(test::PortOf(test::RefusedBase()));
-  const std::string log = std::to_string(test::PortOf(test::RefusedBase()));
+  const std::string session = std::to_string(test::FreePort());
+  const std::string log = std::to_string(test::FreePort());
   const std::string ports = session + "," + std::to_string(held.port()) + "," + log;
   std::vector<std::string> lines;
   std::string errors;
