@@ -183,6 +183,7 @@ Routine HttpTaskUtility::ClientDecodingRoutine(std::vector<uint8_t> request,
   auto upload = std::make_shared<Upload>();
   Routine post = PostProtobuf(GlobalDataBundles::gVpasTrackFrameUrl, std::move(request), upload);
   co_await post;
+  AfterSessionUpload(upload->status);
   if (!upload->answer) co_return;
   const HttpResponse& response = *upload->answer;
   ARDebugBAR::Log("trackFrame server return Header = " + HeaderLines(response));

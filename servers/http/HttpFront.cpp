@@ -62,7 +62,8 @@ rlim_t RaiseFileLimit() {
 // each give-back makes every processor the program runs on drop its address translations, a
 // cost that grows with the cores. Up to 16 MB free per heap is kept instead. Fixing that also
 // fixes the size above which blocks come straight from the system (else raised as large ones
-// are freed): 4 MB.
+// are freed): 4 MB. The setting is the whole process's: the module's too where a server runs
+// inside pelorin-desktop.
 void KeepFreedMemory() {
   static const bool kept = mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 16 << 20) == 1;
   (void)kept;

@@ -190,6 +190,18 @@ TEST_F(UploadsTest, TheSessionAskedForAnewCarriesThePhoneTypeItWasFirstAskedWith
   for (const std::string& body : server.BodiesAt("/session")) EXPECT_NE(body.find(phone), std::string::npos) << body;
 }
 
+TEST_F(UploadsTest, AClientSideExchangeThatTheServerAnswers404AsksForANewSession) {
+  ScriptedPeer& server = StartScripted();
+  server.Answer("/session", 200, R"({"code":0,"data":{"session_id":"S2"}})");
+  server.Answer("/forgotten", 404, R"({"code":404,"message":"no open session"})");
+  G::gVpasCreateSessionUrl = server.url("/session");
+  G::gVpasTrackFrameUrl = server.url("/forgotten");
+  HttpTaskUtility::Instance()->CreateSessionWithMapId(120, 109, 0);
+  ASSERT_TRUE(RunUntil([] { return G::gIfCreateSessionSuccess; }));
+  HttpTaskUtility::Instance()->TrackFrameInServer(std::vector<uint8_t>{1, 2, 3});
+  EXPECT_TRUE(RunUntil([&] { return server.BodiesAt("/session").size() >= 2; }));
+}
+
 TEST_F(UploadsTest, TheClientLogsThroughThePackagesSwitch) {
   std::vector<std::string> lines;
   const int listener =
