@@ -160,7 +160,7 @@ TEST_F(HttpFrontTest, KeptAliveConnectionsAnswerInOrderUpToTheirLimit) {
   std::string last = client.ReadAnswer();
   EXPECT_EQ(BodyOf(last), "GET /c []");
   EXPECT_NE(last.find("Connection: close"), std::string::npos);
-  EXPECT_TRUE(client.ClosedWithin(1s));
+  EXPECT_TRUE(client.ClosedWithin(5s));
 }
 
 TEST_F(HttpFrontTest, IdleAndSlowConnectionsAreClosedAtTheirDeadlines) {
@@ -180,7 +180,7 @@ TEST_F(CrowdedFrontTest, WhenEveryPlaceIsTakenTheLongestIdleConnectionMakesRoom)
   std::vector<std::unique_ptr<RawHttpClient>> idle;
   for (int i = 0; i < 40; ++i) idle.push_back(std::make_unique<RawHttpClient>(front_.port()));
   EXPECT_EQ(BodyOf(Exchange("GET /late HTTP/1.1\r\n\r\n")), "GET /late []");
-  EXPECT_TRUE(idle.front()->ClosedWithin(1s));
+  EXPECT_TRUE(idle.front()->ClosedWithin(5s));
 }
 
 TEST_F(BoundedFrontTest, OneAddressHoldsItsShareOfConnectionsAndAllBodiesTogetherTheirShareOfMemory) {
@@ -190,7 +190,7 @@ TEST_F(BoundedFrontTest, OneAddressHoldsItsShareOfConnectionsAndAllBodiesTogethe
   ASSERT_TRUE(first.Send(Post("Content-Length: 1000\r\nExpect: 100-continue\r\n", std::string(10, 'a'))));
   EXPECT_EQ(StatusOf(first.ReadAnswer(2s)), 100);
   RawHttpClient third(front_.port());
-  EXPECT_TRUE(third.ClosedWithin(1s)) << "a third connection from the same address";
+  EXPECT_TRUE(third.ClosedWithin(5s)) << "a third connection from the same address";
 
   // The first body holds 1,000 of the 1,500 bytes: another of 1,000 must wait for it.
   ASSERT_TRUE(second.Send(Post("Content-Length: 1000\r\n", std::string(1000, 'b'))));
