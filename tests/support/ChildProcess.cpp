@@ -16,6 +16,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
+    // A group of its own, so that what it starts (a script's servers) ends with it.
+    setpgid(0, 0);
     // A parent that ignores these (a shell's background job, this class's SIGPIPE) would pass
     // that on, and a child that traps SIGINT could not.
     signal(SIGINT, SIG_DFL);
@@ -30,6 +32,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
+  }
+  if (pid_ > 0) {
+    setpgid(pid_, pid_);
+    group_ = pid_;
   }
   close(in[0]);
   close(out[1]);
@@ -46,6 +52,8 @@ ChildProcess::~ChildProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  // Whatever it started and left behind, even once it has ended itself.
+  if (group_ > 0) kill(-group_, SIGKILL);
   for (int fd : {in_, out_, err_}) {
     if (fd >= 0) close(fd);
   }

@@ -28,6 +28,8 @@ class ChildProcess {
 
  private:
   int pid_ = -1;
+  /// Its process group, kept after the exit that clears pid_.
+  int group_ = 0;
   int in_ = -1;
   int out_ = -1;
   int err_ = -1;
