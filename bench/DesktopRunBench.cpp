@@ -1,14 +1,21 @@
 // A whole desktop run with pictures (`pelorin-desktop --fast --until loaded --pictures DIR`, or
 // with a scenario) as a separate program: its wall-clock time, its peak memory and how many
-// pictures it wrote.
+// pictures it wrote. And each shipped held-out walk walked to its end with the default
+// positioning, the visual localiser: when the phone was located and how far the content sat
+// from the phone's true pose, from the run's report.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,5 +78,71 @@ void DesktopRunOfAScenario(benchmark::State& state) {
   Run(state, {"--scenario", scenario.string()});
 }
 BENCHMARK(DesktopRunOfAScenario)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+/// The held-out walks shipped for evaluation, in name order.
+std::vector<fs::path> HeldOutWalks() {
+  std::vector<fs::path> walks;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PELORIN_SCENARIOS) / "walks")) {
+    if (entry.path().filename().string().starts_with("heldout-")) walks.push_back(entry.path());
+  }
+  std::sort(walks.begin(), walks.end());
+  return walks;
+}
+
+/// How long the walk lasts in seconds: the time (ms) on its last line, rounded up.
+long WalkSeconds(const fs::path& walk) {
+  std::ifstream in(walk);
+  std::string line;
+  std::string last;
+  while (std::getline(in, line)) {
+    if (!line.empty()) last = line;
+  }
+  long frame = 0;
+  double milliseconds = 0;
+  std::istringstream(last) >> frame >> milliseconds;
+  return static_cast<long>(std::ceil(milliseconds / 1000));
+}
+
+void DesktopRunOfAHeldOutWalk(benchmark::State& state, const fs::path& walk) {
+  const fs::path dir = fs::temp_directory_path() / "pelorin-bench-desktop-walk";
+  nlohmann::json report;
+  for (auto _ : state) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The floor is waited on until the walk is over; the wall-clock bound keeps a stuck run short.
+    std::ofstream(dir / "wait.json") << "[{\"wait\": " << WalkSeconds(walk) << "}]\n";
+    std::vector<std::string> args = {"--fast", "--port", "0", "--walk", walk.string(), "--scenario", (dir / "wait.json").string(),
+                                     "--report", (dir / "report.json").string(), "--run-dir", (dir / "run").string(),
+                                     "--seconds", "300"};
+    // The noisy walk is the one held out with a worse sensor, as it was recorded for evaluation.
+    if (walk.stem() == "heldout-noisy") args.insert(args.end(), {"--sensor-noise", "3", "--sensor-exposure", "20"});
+    const bool ran = RunDesktop(args) >= 0;
+    report = nlohmann::json::parse(std::ifstream(dir / "report.json"), nullptr, false);
+    fs::remove_all(dir);
+    if (!ran || report.is_discarded()) return state.SkipWithError("pelorin-desktop failed on the walk (build it beside this program)");
+    const std::string localiser = report.value("localiser", "");
+    if (localiser != "visual") {
+      return state.SkipWithError(("the " + localiser + " localiser answered, not the visual one (it needs a renderer and " +
+                                  "the sample floor's map in ../maps beside the program)").c_str());
+    }
+  }
+  state.counters["located"] = report["located"].get<bool>() ? 1 : 0;
+  state.counters["first_fix_s"] = report["firstFixSeconds"].get<double>();
+  state.counters["median_error_m"] = report["positionErrorMedianMetres"].get<double>();
+  state.counters["fixes"] = report["fixes"].get<double>();
+  state.counters["not_positioned"] = report["notPositioned"].get<double>();
+  state.SetLabel("goal located within 2 s, median <= 0.05 m");
+}
+
+[[maybe_unused]] const bool kHeldOutWalksRegistered = [] {
+  for (const fs::path& walk : HeldOutWalks()) {
+    const std::string name = "DesktopRunOfAHeldOutWalk/" + walk.stem().string().substr(std::string("heldout-").size());
+    benchmark::RegisterBenchmark(name.c_str(), DesktopRunOfAHeldOutWalk, walk)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+  }
+  return true;
+}();
 
 }  // namespace
