@@ -167,12 +167,15 @@ bool HttpFront::Serving::Start() {
 }
 
 // Every suspended connection must be resumed before the library stops: the workers answer what
-// they were handed first, and nothing new is handed to them meanwhile.
+// they were handed first, and a request that comes meanwhile is refused at once. Quiescing
+// the library instead races its own reading threads, which may take the listening socket out of
+// their watch at the same moment, and then it aborts the process.
 void HttpFront::Serving::Finish() {
-  MHD_quiesce_daemon(daemon);
   workers.Stop();
   watch.Stop();
   MHD_stop_daemon(daemon);
+  // The library closes the listening socket it was given.
+  front.listenFd_ = -1;
 }
 
 void HttpFront::Serving::LibraryLog(void* self, const char* format, va_list args) {
