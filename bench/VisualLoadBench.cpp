@@ -3,8 +3,10 @@
 // waiting for each answer up to 2 s (its answer time-out). The frames are the renderer's, along
 // the held-out walks. One phone alone, then 64 at once, twice over: latency p50/p99, errors,
 // frames positioned, and the process's resident memory after each round (it must not grow with
-// the frames served).
-// Usage: vps_visual_bench [--seconds S] [--phones N]   (defaults 10 and 64; loopback only)
+// the frames served). Each round a benchmark run once; how the p99 at many phones compares with
+// one phone's follows the table.
+// Usage: vps_visual_bench [benchmark flags] [--seconds S] [--phones N]   (defaults 10 and 64;
+// loopback only)
 #include <httplib.h>
 
 #include <algorithm>
@@ -12,11 +14,15 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bench/HeldOutFrames.h"
+#include "bench/LoadBench.h"
 #include "engine/core/Debug.h"
 #include "engine/json/JsonValue.h"
 #include "positioning/client/RequestSignature.h"
@@ -33,6 +39,7 @@ constexpr auto kFrameInterval = 500ms;
 constexpr int kAnswerTimeoutSeconds = 2;
 constexpr int kMapId = pel::bench::kSampleMapId;
 using pel::bench::FrameBody;
+using pel::bench::Percentile;
 using pel::bench::SentFrame;
 
 int64_t NowMs() {
@@ -99,12 +106,6 @@ Load RunPhones(const std::string& url, const std::vector<SentFrame>& frames, int
   return load;
 }
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
-
 /// The process's resident memory, MB.
 double ResidentMegabytes() {
   std::ifstream status("/proc/self/status");
@@ -115,20 +116,51 @@ double ResidentMegabytes() {
   return 0;
 }
 
-/// Prints the round's line; its p50 and p99.
-std::pair<double, double> Report(const char* what, int phones, const Load& load) {
-  const double p99 = Percentile(load.latenciesMs, 0.99);
+/// The one-phone round's figures the many-phone rounds are compared with, the last many-phone
+/// round's p99, and which rounds ran.
+struct Rounds {
+  double aloneP50 = 0;
+  double aloneP99 = 0;
+  double manyP99 = 0;
+  bool alone = false;
+  bool many = false;
+};
+
+/// Runs `phones` for `seconds` and sets the round's counters; its p50 and p99.
+std::pair<double, double> Round(benchmark::State& state, const std::string& url, const std::vector<SentFrame>& frames,
+                                int phones, double seconds) {
+  const Load load = RunPhones(url, frames, phones, seconds);
   const size_t answered = load.latenciesMs.size();
-  std::printf("%-14s %6d %9zu %9.1f %9.1f %7d %10.1f%% %9.0f\n", what, phones, answered,
-              Percentile(load.latenciesMs, 0.5), p99, load.errors,
-              answered ? 100.0 * load.positioned / static_cast<double>(answered) : 0.0, ResidentMegabytes());
-  std::fflush(stdout);
-  return {Percentile(load.latenciesMs, 0.5), p99};
+  const double p50 = Percentile(load.latenciesMs, 0.5);
+  const double p99 = Percentile(load.latenciesMs, 0.99);
+  state.counters["answered"] = static_cast<double>(answered);
+  state.counters["p50_ms"] = p50;
+  state.counters["p99_ms"] = p99;
+  state.counters["errors"] = load.errors;
+  state.counters["positioned_pct"] = answered ? 100.0 * load.positioned / static_cast<double>(answered) : 0.0;
+  state.counters["resident_mb"] = ResidentMegabytes();
+  return {p50, p99};
+}
+
+void Alone(benchmark::State& state, const std::string& url, const std::vector<SentFrame>& frames, double seconds,
+           Rounds& rounds) {
+  std::tie(rounds.aloneP50, rounds.aloneP99) = Round(state, url, frames, 1, seconds);
+  rounds.alone = true;
+  state.SetLabel("times_alone is over this p99");
+}
+
+void Many(benchmark::State& state, const std::string& url, const std::vector<SentFrame>& frames, int phones,
+          double seconds, Rounds& rounds) {
+  rounds.manyP99 = Round(state, url, frames, phones, seconds).second;
+  rounds.many = true;
+  if (rounds.alone) state.counters["times_alone"] = rounds.aloneP99 > 0 ? rounds.manyP99 / rounds.aloneP99 : 0.0;
+  state.SetLabel("goal times_alone <= 3");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
   double seconds = 10;
   int phones = 64;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -155,16 +187,24 @@ int main(int argc, char** argv) {
   std::thread serving([&] { server.Run(); });
   std::printf("vps_visual_bench: %zu frames of the held-out walks, %u processors, %.0f s a round, resident %.0f MB\n",
               frames.size(), std::thread::hardware_concurrency(), seconds, ResidentMegabytes());
-  std::printf("%-14s %6s %9s %9s %9s %7s %11s %9s\n", "round", "phones", "answered", "p50 ms", "p99 ms", "errors",
-              "positioned", "RSS MB");
-  const auto [alone50, alone99] = Report("one phone", 1, RunPhones(server.positioningUrl(), frames, 1, seconds));
-  double many = 0;
-  for (const char* round : {"many, first", "many, second"}) {
-    many = Report(round, phones, RunPhones(server.positioningUrl(), frames, phones, seconds)).second;
+  std::fflush(stdout);
+
+  const std::string url = server.positioningUrl();
+  const std::string length = "/seconds:" + std::to_string(static_cast<int>(seconds));
+  Rounds rounds;
+  using pel::bench::RegisterLoad;
+  RegisterLoad("OnePhone" + length, [&](benchmark::State& state) { Alone(state, url, frames, seconds, rounds); });
+  for (const char* round : {"first", "second"}) {
+    RegisterLoad("ManyPhones/phones:" + std::to_string(phones) + length + "/round:" + round,
+                 [&](benchmark::State& state) { Many(state, url, frames, phones, seconds, rounds); });
   }
-  // Two frames a second each, at one phone's median cost: the processors the load keeps busy.
-  std::printf("p99 at %d phones / one phone: %.2fx (goal <= 3x); the load needs %.1f processors at the median query\n",
-              phones, alone99 > 0 ? many / alone99 : 0.0, phones * 2 * alone50 / 1000);
+  pel::bench::RunLoads();
+  // Rounds left out by --benchmark_filter leave nothing to compare.
+  if (rounds.alone && rounds.many) {
+    // Two frames a second each, at one phone's median cost: the processors the load keeps busy.
+    std::printf("p99 at %d phones / one phone: %.2fx (goal <= 3x); the load needs %.1f processors at the median query\n",
+                phones, rounds.aloneP99 > 0 ? rounds.manyP99 / rounds.aloneP99 : 0.0, phones * 2 * rounds.aloneP50 / 1000);
+  }
   server.Stop();
   serving.join();
   return 0;
